@@ -1,0 +1,19 @@
+#include "BuildInfo.h"
+#include "BuildConfig.h"
+#include "calendar/SolarUtl.h"
+
+#include <QDate>
+
+namespace TLib {
+
+QString DateBuildFromEpoch(qint64 secondsSince1970)
+{
+    // Whole days since 1970-01-01; the time of day and the time zone are dropped.
+    const QDate day = QDate(1970, 1, 1).addDays(secondsSince1970 / 86400);
+    const SolarUtl::SolarYmd ymd = SolarUtl::DecodeSolarYmd(day);
+    return SolarUtl::SolarYmdToString(ymd.year, ymd.month, ymd.day);
+}
+
+QString getDateBuild() { return DateBuildFromEpoch(QUILLON_BUILD_EPOCH); }
+
+} // namespace TLib

@@ -1,0 +1,16 @@
+#pragma once
+// The program's own failures: one exception type carrying a UTF-8 message. Code that adds
+// context wraps with std::throw_with_nested; the error report shows the innermost message.
+#include <QString>
+#include <stdexcept>
+
+class QuillonError : public std::runtime_error {
+public:
+    explicit QuillonError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+namespace TLib {
+// The message of the innermost exception of a nested chain (std::throw_with_nested).
+QString InnermostMessage(const std::exception& e);
+}
