@@ -1,0 +1,37 @@
+#pragma once
+// A semi-transparent window laid over the main window while at least one modal dialog is open
+// (and the session allows dimming). Nested dialogs dim once.
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+class TDimmerForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDimmerForm(QWidget* parent = nullptr);
+};
+
+namespace Quillon {
+
+// Watches every window of the application for modal dialogs opening and closing.
+class ModalDimmer : public QObject {
+    Q_OBJECT
+public:
+    static ModalDimmer& instance();
+    // The window to cover (the main window); the dimmer follows its geometry.
+    void setTarget(QWidget* mainWindow);
+    TDimmerForm* dimmer() const { return dimmer_; }
+    int openModalCount() const { return modals_.size(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ModalDimmer();
+    void update();
+    QPointer<QWidget> target_;
+    QPointer<TDimmerForm> dimmer_;
+    QSet<QObject*> modals_;
+};
+
+} // namespace Quillon
