@@ -20,6 +20,7 @@ public:
     static ModalDimmer& instance();
     // The window to cover (the main window); the dimmer follows its geometry.
     void setTarget(QWidget* mainWindow);
+    QWidget* target() const { return target_; }
     TDimmerForm* dimmer() const { return dimmer_; }
     int openModalCount() const { return modals_.size(); }
 

@@ -1,5 +1,52 @@
 #include "Startup.h"
-#include <QApplication>
+#include "DimmerForm.h"
+#include "ErrorReport.h"
+#include "Fonts.h"
+#include "MainForm.h"
+#include "PleaseWaitForm.h"
+#include "QuillonApplication.h"
+#include "SplashForm.h"
+#include "calendar/LongDate.h"
+#include "calendar/SolarUtl.h"
+#include "service/SessionState.h"
+
+#include <memory>
+
 namespace Quillon {
-int RunStartup(int argc, char** argv) { QApplication app(argc, argv); return 0; }
+
+void ConfigureApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Nurvexa"));
+    QCoreApplication::setApplicationName(QStringLiteral("Halvora"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    LoadBundledFonts();
 }
+
+TMainForm* PrepareMainWindow(const QDateTime& now)
+{
+    auto* mainWindow = new TMainForm; // its creation handler sets BuildDate
+    ModalDimmer::instance().setTarget(mainWindow);
+    TLib::CreatePleaseWait();
+    auto splash = std::make_unique<TSplashForm>();
+
+    Session().TodayDate = SolarUtl::SolarDateString(now);
+    Session().TodayText = TLib::DateToStringDate(now);
+
+    const bool dimOnModal = Session().DimOnModal;
+    Session().DimOnModal = false;
+    splash->exec(); // returns when the preparation thread closes the splash
+    splash.reset();
+    Session().DimOnModal = dimOnModal;
+    return mainWindow;
+}
+
+int RunStartup(int argc, char** argv)
+{
+    QuillonApplication app(argc, argv);
+    ConfigureApplication();
+    std::unique_ptr<TMainForm> mainWindow(PrepareMainWindow());
+    mainWindow->show();
+    return app.exec();
+}
+
+} // namespace Quillon

@@ -1,0 +1,76 @@
+#include "DimmerForm.h"
+#include "service/SessionState.h"
+
+#include <QApplication>
+#include <QEvent>
+
+TDimmerForm::TDimmerForm(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("DimmerForm"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setWindowOpacity(0.5);
+}
+
+namespace Quillon {
+
+ModalDimmer& ModalDimmer::instance()
+{
+    static ModalDimmer* dimmer = new ModalDimmer; // watches the application for the whole run
+    return *dimmer;
+}
+
+ModalDimmer::ModalDimmer()
+{
+    qApp->installEventFilter(this);
+}
+
+void ModalDimmer::setTarget(QWidget* mainWindow)
+{
+    target_ = mainWindow;
+    if (!dimmer_)
+        dimmer_ = new TDimmerForm(mainWindow);
+    else
+        dimmer_->setParent(mainWindow, dimmer_->windowFlags());
+    update();
+}
+
+bool ModalDimmer::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Destroy)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (type == QEvent::Destroy || !w) {
+        if (modals_.remove(watched))
+            update();
+        return false;
+    }
+    if (!w->isWindow() || w == dimmer_ || !w->isModal())
+        return false;
+    const bool changed = type == QEvent::Show ? (modals_.insert(w), true) : modals_.remove(w);
+    if (changed)
+        update();
+    return false;
+}
+
+void ModalDimmer::update()
+{
+    if (!dimmer_)
+        return;
+    const bool dim = !modals_.isEmpty() && Session().DimOnModal && target_ && target_->isVisible();
+    if (dim) {
+        dimmer_->setGeometry(target_->geometry());
+        if (!dimmer_->isVisible())
+            dimmer_->show();
+    } else if (dimmer_->isVisible()) {
+        dimmer_->hide();
+    }
+}
+
+} // namespace Quillon

@@ -1,0 +1,32 @@
+#include "ErrorReport.h"
+#include "service/QuillonError.h"
+
+#include <QMessageBox>
+
+namespace TLib {
+
+QString ApplicationTitle() { return QStringLiteral("مديريت Halvora"); }
+
+QString ErrorReportText(const std::exception& e)
+{
+    QString text = InnermostMessage(e);
+    if (!text.isEmpty() && text.back().unicode() > 46)
+        text += QLatin1Char('.');
+    return text;
+}
+
+namespace {
+void showError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ErrorReport"));
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.exec();
+}
+} // namespace
+
+void ReportError(const std::exception& e) { showError(ErrorReportText(e)); }
+
+void ReportUnknownError() { showError(QStringLiteral("خطای ناشناخته ای رخ داد.")); }
+
+} // namespace TLib

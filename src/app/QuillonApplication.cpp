@@ -1,0 +1,16 @@
+#include "QuillonApplication.h"
+#include "ErrorReport.h"
+
+QuillonApplication::QuillonApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool QuillonApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        TLib::ReportError(e);
+    } catch (...) {
+        TLib::ReportUnknownError();
+    }
+    return false;
+}
