@@ -65,6 +65,9 @@ FilteredText FilterPriceText(const QString& text, int caret, const QString& sepa
 
 // Wires a box to its filter: every change of its text (typed, pasted, or set by the program)
 // runs TLib::NumberEdit or TLib::PriceEdit on it. Wiring the same box twice does nothing more.
+// Wire the box before connecting other handlers to its textChanged, and have them read
+// edit->text(): a change the filter alters fires textChanged again, nested, so a later handler
+// runs twice and only the box's text (not the first signal's argument) is the filtered one.
 void MakeNumberBox(QLineEdit* edit);
 void MakePriceBox(QLineEdit* edit);
 
