@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QPixmap>
 
 namespace QuillonTest {
