@@ -1,0 +1,125 @@
+#include "ApiClient.h"
+#include "JsonMapping.h"
+#include "JsonWriter.h"
+#include "PleaseWaitHook.h"
+#include "QuillonError.h"
+#include "ResultTable.h"
+#include "SessionState.h"
+
+#include <optional>
+
+namespace TLib {
+
+namespace {
+
+// Shows the please-wait window for the lifetime of the call and hides it on every way out.
+class PleaseWait {
+public:
+    explicit PleaseWait(bool loading) : m_loading(loading)
+    {
+        if (m_loading)
+            RunShowPleaseWaitHook();
+    }
+    ~PleaseWait()
+    {
+        if (m_loading)
+            RunHidePleaseWaitHook();
+    }
+    PleaseWait(const PleaseWait&) = delete;
+    PleaseWait& operator=(const PleaseWait&) = delete;
+
+private:
+    bool m_loading;
+};
+
+void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool loading,
+             const std::optional<QByteArray>& body, const QString& arrayField)
+{
+    PleaseWait wait(loading);
+    if (table)
+        table->Close();
+
+    try {
+        Quillon::HttpHeaders headers;
+        headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + Session().AccessToken.toUtf8()});
+        if (body)
+            headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+        const QString url = Session().BaseUrl + endpoint;
+
+        Quillon::HttpResult answer = Quillon::SendRequest(method, url, headers, body, ApiTimeoutMs());
+        if (!answer.failed() && (answer.status == 401 || answer.status == 403))
+            answer = Quillon::SendRequest(method, url, headers, body, ApiTimeoutMs());
+        if (answer.failed())
+            throw QuillonError(answer.errorText());
+        if (answer.status != 200)
+            throw QuillonError(QStringLiteral("API Error %1 - %2").arg(answer.status).arg(answer.reason));
+
+        const Quillon::Json json = Quillon::ParseJson(answer.body.constData(), std::size_t(answer.body.size()));
+        if (json.is_discarded() || !(json.is_array() || json.is_object()))
+            throw QuillonError(QStringLiteral("Invalid JSON response format"));
+        if (table)
+            Quillon::LoadJsonIntoTable(json, arrayField, *table);
+    } catch (...) {
+        // No half-filled table after a failure, whichever step failed.
+        if (table)
+            table->Close();
+        throw;
+    }
+}
+
+} // namespace
+
+void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
+                 const Quillon::Json* JSONBody, const QString& ArrayField)
+{
+    std::optional<QByteArray> body;
+    if (JSONBody)
+        body = Quillon::WriteCompactJson(*JSONBody);
+    execute(Endpoint, Method, AMemTable, Loading, body, ArrayField);
+}
+
+void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
+                 const Quillon::Json& JSONBody, const QString& ArrayField)
+{
+    Api_Execute(Endpoint, Method, AMemTable, Loading, &JSONBody, ArrayField);
+}
+
+void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
+                 const QString& JSONBody, const QString& ArrayField)
+{
+    if (JSONBody.isEmpty()) {
+        Api_Execute(Endpoint, Method, AMemTable, Loading, static_cast<const Quillon::Json*>(nullptr), ArrayField);
+        return;
+    }
+    const QByteArray text = JSONBody.toUtf8();
+    const Quillon::Json json = Quillon::ParseJson(text.constData(), std::size_t(text.size()));
+    if (json.is_discarded())
+        throw QuillonError(QStringLiteral("متن درخواست JSON معتبری نیست"));
+    Api_Execute(Endpoint, Method, AMemTable, Loading, &json, ArrayField);
+}
+
+QString Api_EncodeParameter(const QString& parameter)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = parameter.toUtf8();
+    QString out;
+    out.reserve(utf8.size() * 3);
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+            || c == '!' || c == '$' || c == '\'' || c == '(' || c == ')' || c == '*' || c == '-' || c == '.'
+            || c == '@' || c == '_';
+        if (plain) {
+            out += QLatin1Char(char(c));
+        } else if (c == ' ') {
+            out += QLatin1Char('+');
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[c >> 4]);
+            out += QLatin1Char(hex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+} // namespace TLib

@@ -1,0 +1,284 @@
+#include "HttpTransport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcHttp, "quillon.http")
+
+namespace Quillon {
+
+namespace {
+
+bool g_inFlight = false;
+
+QPointer<QNetworkAccessManager>& managerSlot()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+QNetworkAccessManager& manager()
+{
+    auto& slot = managerSlot();
+    if (!slot) {
+        // A child of the application, so it goes away with it.
+        slot = new QNetworkAccessManager(QCoreApplication::instance());
+    }
+    return *slot;
+}
+
+// Swallows user input and window closes while a request is in flight, so that nothing the user
+// does during the wait fires afterwards.
+class InputBlocker : public QObject {
+public:
+    InputBlocker()
+    {
+        if (auto* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    ~InputBlocker() override
+    {
+        if (auto* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::ContextMenu:
+        case QEvent::NativeGesture:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+bool isTransportError(QNetworkReply::NetworkError e)
+{
+    const int code = int(e);
+    // 1-99 connection, 100-199 proxy, 300-399 protocol; 200-299 and 400-499 stand for HTTP
+    // statuses, which the caller decides on from the status code itself.
+    return (code >= 1 && code < 200) || (code >= 300 && code < 400);
+}
+
+} // namespace
+
+QByteArray MethodVerb(ApiMethod method)
+{
+    switch (method) {
+    case ApiMethod::POST: return QByteArrayLiteral("POST");
+    case ApiMethod::PUT: return QByteArrayLiteral("PUT");
+    case ApiMethod::GET: return QByteArrayLiteral("GET");
+    case ApiMethod::DELETE: return QByteArrayLiteral("DELETE");
+    case ApiMethod::PATCH: return QByteArrayLiteral("PATCH");
+    }
+    return QByteArrayLiteral("GET");
+}
+
+bool HttpResult::failed() const
+{
+    return busy || timedOut || tooLarge || status == 0 || isTransportError(networkError);
+}
+
+QString HttpResult::errorText() const
+{
+    if (busy)
+        return QStringLiteral("درخواست دیگری در جریان است؛ لطفاً تا پایان آن صبر کنید");
+    if (timedOut)
+        return QStringLiteral("سرور در زمان مقرر پاسخ نداد");
+    if (tooLarge)
+        return QStringLiteral("پاسخ سرور بیش از حد بزرگ است");
+    QString text;
+    switch (networkError) {
+    case QNetworkReply::ConnectionRefusedError:
+        text = QStringLiteral("اتصال به سرور برقرار نشد");
+        break;
+    case QNetworkReply::HostNotFoundError:
+        text = QStringLiteral("نشانی سرور پیدا نشد");
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        text = QStringLiteral("سرور ارتباط را پیش از پایان پاسخ قطع کرد");
+        break;
+    case QNetworkReply::TimeoutError:
+        text = QStringLiteral("سرور در زمان مقرر پاسخ نداد");
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        text = QStringLiteral("ارتباط امن با سرور برقرار نشد (گواهی امنیتی سرور پذیرفته نشد)");
+        break;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        text = QStringLiteral("ارتباط شبکه برقرار نیست");
+        break;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        text = QStringLiteral("نشانی سرور نامعتبر است");
+        break;
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+        text = QStringLiteral("سرور درخواست را به نشانی نامعتبری هدایت کرد");
+        break;
+    default:
+        text = QStringLiteral("خطا در ارتباط با سرور");
+        break;
+    }
+    if (!networkErrorText.isEmpty())
+        text += QStringLiteral(" (") + networkErrorText + QLatin1Char(')');
+    return text;
+}
+
+bool RequestInFlight() { return g_inFlight; }
+
+void ResetNetworkManager()
+{
+    auto& slot = managerSlot();
+    delete slot.data();
+    slot = nullptr;
+}
+
+HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& headers,
+                       const std::optional<QByteArray>& body, int timeoutMs)
+{
+    HttpResult result;
+    if (g_inFlight) {
+        result.busy = true;
+        return result;
+    }
+    g_inFlight = true;
+    struct InFlight {
+        ~InFlight() { g_inFlight = false; }
+    } inFlight;
+    if (timeoutMs <= 0)
+        timeoutMs = TLib::ApiTimeoutMs();
+
+    QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+
+    const QByteArray verb = MethodVerb(method);
+    QBuffer payload;
+    QNetworkReply* raw = nullptr;
+    if (body) {
+        payload.setData(*body);
+        payload.open(QIODevice::ReadOnly);
+        raw = manager().sendCustomRequest(request, verb, &payload);
+    } else if (method == ApiMethod::GET) {
+        raw = manager().get(request);
+    } else {
+        // Methods that normally carry a body are sent with an empty one (Content-Length: 0).
+        payload.open(QIODevice::ReadOnly);
+        raw = manager().sendCustomRequest(request, verb, method == ApiMethod::DELETE ? nullptr : &payload);
+    }
+    // Deleted when this call ends: deleteLater would not run inside a nested event loop.
+    std::unique_ptr<QNetworkReply> reply(raw);
+
+    InputBlocker blocker;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        result.timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > MaxAnswerBytes && !result.tooLarge) {
+            result.tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        if (result.tooLarge)
+            return;
+        if (result.body.size() + reply->bytesAvailable() > MaxAnswerBytes) {
+            result.tooLarge = true;
+            result.body.clear();
+            reply->abort();
+            return;
+        }
+        result.body += reply->readAll();
+    });
+
+    if (!reply->isFinished()) {
+        limit.start(timeoutMs);
+        loop.exec();
+    }
+    limit.stop();
+
+    if (!result.tooLarge && !result.timedOut)
+        result.body += reply->readAll();
+    if (result.tooLarge || result.timedOut)
+        result.body.clear();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.reason = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    result.networkError = reply->error();
+    if (result.networkError != QNetworkReply::NoError)
+        result.networkErrorText = reply->errorString();
+
+    qCDebug(lcHttp) << verb << QUrl(url).path() << "->" << result.status
+                    << (result.timedOut ? "timed out" : "") << result.networkError;
+    return result;
+}
+
+} // namespace Quillon
+
+namespace TLib {
+
+namespace {
+int g_apiTimeoutMs = DefaultApiTimeoutMs;
+}
+
+void SetApiTimeoutMs(int ms) { g_apiTimeoutMs = ms > 0 ? ms : DefaultApiTimeoutMs; }
+int ApiTimeoutMs() { return g_apiTimeoutMs; }
+
+bool SetExtraCaCertificates(const QString& path)
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (certificates.isEmpty())
+        return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    // A fresh manager, so that no earlier verdict on a host's certificate is reused.
+    Quillon::ResetNetworkManager();
+    return true;
+}
+
+} // namespace TLib

@@ -1,0 +1,71 @@
+#pragma once
+// One synchronous HTTP request with a hard time limit, on the user-interface thread.
+//
+// All requests share one QNetworkAccessManager. While a request is in flight a local event loop
+// keeps windows painting, an application event filter drops user input (mouse, keys, wheel,
+// touch) and ignores window closes, and a second request started from inside that loop (a timer,
+// a queued call) is refused. The time limit is our own timer, so the result can tell a timeout
+// from other failures. TLS certificates are always verified.
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// Request methods, in the order the pages number them.
+enum class ApiMethod { POST = 0, PUT, GET, DELETE, PATCH };
+
+namespace Quillon {
+
+// Answers larger than this are refused instead of being held in memory.
+inline constexpr qint64 MaxAnswerBytes = qint64(64) * 1024 * 1024;
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpResult {
+    int status = 0;        // HTTP status code; 0 when no answer arrived
+    QString reason;        // status text of the answer's status line
+    QByteArray body;
+    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
+    QString networkErrorText;   // Qt's own text of the failure, for logs and details
+    bool timedOut = false;      // the time limit ended the request
+    bool tooLarge = false;      // the answer exceeded MaxAnswerBytes
+    bool busy = false;          // refused: another request was in flight
+
+    // True when no usable HTTP answer arrived (no connection, TLS, time limit, broken
+    // transfer, answer too large, refused while busy). Statuses such as 401 or 500 are answers.
+    bool failed() const;
+    // A Persian text for a failed() result, naming what went wrong.
+    QString errorText() const;
+};
+
+// Sends one request to `url` and waits for the whole answer, at most `timeoutMs`
+// milliseconds (a value of 0 or less means the executor's limit). `body`, when given, is sent
+// with any method; headers are set raw, exactly as given.
+HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& headers,
+                       const std::optional<QByteArray>& body, int timeoutMs);
+
+QByteArray MethodVerb(ApiMethod method);
+
+// True while a request waits for its answer.
+bool RequestInFlight();
+
+// Drops the shared network manager (its connections and remembered TLS verdicts); the next
+// request creates a fresh one.
+void ResetNetworkManager();
+
+} // namespace Quillon
+
+namespace TLib {
+// The time limit of every request of the executor: 25000 ms unless a test shortens it.
+inline constexpr int DefaultApiTimeoutMs = 25000;
+void SetApiTimeoutMs(int ms);   // 0 or less restores the default
+int ApiTimeoutMs();
+
+// Adds the PEM certificates of `path` to the certificate authorities trusted for every later
+// request (for a service with a locally issued certificate). Returns false when the file holds
+// no certificate.
+bool SetExtraCaCertificates(const QString& path);
+}

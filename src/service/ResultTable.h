@@ -1,0 +1,166 @@
+#pragma once
+// The in-memory table that every answer of the web service is loaded into. Pages read single
+// values of the current row by field name, and grid models read any cell by row and column.
+//
+// A table has a column set (names and kinds, settled by the JSON mapping), optional fields
+// declared in advance by its page (kind, title, width, calculated fields), rows of values and
+// an open or closed state. Without declared fields it has one field per column; with declared
+// fields only those are visible and only they hold values.
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+enum class FieldKind { Text, LargeInt, Float, Boolean };
+
+class ResultTable;
+
+// A handle to one field of a table. Reading it reads the table's current row. Handles stay
+// valid as long as the table's field list is unchanged. Both `f.AsString()` and
+// `f->AsString()` work, so call sites may treat it as a value or as a pointer.
+class ResultField {
+public:
+    ResultField() = default;
+
+    QString FieldName() const;
+    FieldKind Kind() const;
+    QString Title() const;        // grid column title; the name when none was declared
+    int Width() const;            // characters for text fields, 0 otherwise
+    bool Calculated() const;
+    int Index() const { return m_index; }
+
+    QVariant Value() const;       // null QVariant for a null value
+    bool IsNull() const;
+    QString AsString() const;
+    bool AsBoolean() const;
+    qint64 AsLargeInt() const;
+    int AsInteger() const;
+    double AsFloat() const;
+
+    const ResultField* operator->() const { return this; }
+
+private:
+    friend class ResultTable;
+    ResultField(const ResultTable* table, int index) : m_table(table), m_index(index) {}
+    const ResultTable* m_table = nullptr;
+    int m_index = -1;
+};
+
+class ResultTable : public QObject {
+    Q_OBJECT
+public:
+    using CalcHandler = std::function<QVariant(const ResultTable& table, int row)>;
+
+    struct Column {
+        QString name;
+        FieldKind kind = FieldKind::Text;
+        int width = 0;
+    };
+
+    explicit ResultTable(QObject* parent = nullptr);
+    ~ResultTable() override;
+
+    // --- Fields declared by the page -------------------------------------------------------
+    // Declaring or clearing fields closes the table. Names are matched with the answer's
+    // member names exactly as written.
+    void AddField(const QString& name, FieldKind kind, const QString& title = {}, int width = 0);
+    void AddCalculatedField(const QString& name, FieldKind kind, const QString& title, CalcHandler handler,
+                            int width = 0);
+    void ClearDeclaredFields();
+    bool HasDeclaredFields() const { return !m_declared.empty(); }
+
+    // --- State and cursor ------------------------------------------------------------------
+    bool Active() const { return m_active; }
+    int RecordCount() const { return m_active ? m_rowCount : 0; }
+    void Close();
+    void First();
+    void Next();
+    bool Eof() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int CurrentRow() const { return m_active ? m_cursor : -1; }   // -1 when there is no row
+    void SetCurrentRow(int row);                                   // clamped; used by grids
+
+    // --- Fields ----------------------------------------------------------------------------
+    int FieldCount() const { return int(m_fields.size()); }
+    QList<ResultField> Fields() const;
+    ResultField FieldAt(int index) const;
+    // Letter case ignored; a missing name throws QuillonError naming the field.
+    ResultField FieldByName(const QString& name) const;
+    // -1 when the table has no such field (letter case ignored).
+    int FieldIndex(const QString& name) const;
+
+    // --- Cell access for grids and calculated fields ---------------------------------------
+    QVariant value(int row, int column) const;
+    QString displayText(int row, int column) const;
+    QVariant ValueOf(int row, const QString& fieldName) const;   // throws like FieldByName
+
+    // Text of a value of the given kind by the reading rules: whole numbers as plain digits,
+    // fractions in general notation (15 significant digits, the locale's decimal separator),
+    // booleans "True"/"False", null as empty text.
+    static QString FormatValue(const QVariant& value, FieldKind kind);
+
+    // --- Column set (used by the JSON mapping) ---------------------------------------------
+    const std::vector<Column>& Columns() const { return m_columns; }
+    void SetColumns(std::vector<Column> columns);   // closes the table
+
+    // Grids stop following the table between these calls; one reset is announced at the end.
+    void DisableControls();
+    void EnableControls();
+
+    // Loading in batch, used by the JSON mapping: OpenEmpty announces the change and drops all
+    // rows; rows are appended; FinishLoad puts the cursor on the first row and announces the new
+    // rows (reset, then loaded). Between DisableControls and EnableControls both announcements
+    // are held back and made once at the end.
+    void OpenEmpty();
+    void FinishLoad();
+    void ReserveRows(int rows);
+    // Appends a row of nulls and returns its index; values are set with SetStoredValue and the
+    // row becomes visible with PostRow. DiscardRow drops an appended but unposted row.
+    int AppendRow();
+    void SetStoredValue(int row, int field, QVariant value);
+    void PostRow();
+    void DiscardRow();
+
+signals:
+    void aboutToReset();   // rows or fields are about to change as a whole
+    void reset();          // rows or fields changed as a whole (close, load, field changes)
+    void loaded();         // a load finished (once per load, after reset)
+    void currentRowChanged(int row);
+
+private:
+    struct FieldDef {
+        QString name;
+        FieldKind kind = FieldKind::Text;
+        QString title;
+        int width = 0;
+        CalcHandler calc;     // set for calculated fields
+        int slot = -1;        // index into a row's stored values; -1 for calculated fields
+    };
+
+    void rebuildFields();
+    void beginChange();
+    void endChange(bool isLoad = false);
+    const QVariant& stored(int row, int slot) const;
+    QVariant fieldValue(int row, int field) const;
+
+    friend class ResultField;
+
+    std::vector<Column> m_columns;
+    std::vector<FieldDef> m_declared;
+    std::vector<FieldDef> m_fields;
+    QHash<QString, int> m_fieldByFolded;         // case-folded name -> field index
+    int m_slots = 0;
+    std::vector<QVariant> m_cells;   // row-major, m_slots values per row
+    int m_rowCount = 0;               // posted rows
+    bool m_pendingRow = false;
+    bool m_active = false;
+    int m_cursor = -1;
+    bool m_eof = true;
+    int m_disableCount = 0;
+    bool m_changePending = false;
+    bool m_loadPending = false;
+};

@@ -1,0 +1,85 @@
+#include "TokenStore.h"
+#include "QuillonError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace TLib {
+
+namespace {
+
+QSettings openSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Nurvexa"), QStringLiteral("Halvora"));
+}
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Where the settings live in a file, make it private before anything is written to it; the
+// file is replaced atomically on each write and keeps the mode of the file it replaces.
+void makePrivate(const QString& fileName)
+{
+    if (fileName.isEmpty() || !QDir::isAbsolutePath(fileName))
+        return;   // the Windows registry: no file
+    QFileInfo info(fileName);
+    if (!info.exists()) {
+        QDir().mkpath(info.absolutePath());
+        QFile file(fileName);
+        if (file.open(QIODevice::WriteOnly, OwnerOnly))
+            file.close();
+    }
+    QFile::setPermissions(fileName, OwnerOnly);
+}
+
+const char16_t Key[] = u"kobultas";
+
+} // namespace
+
+QString GetSetting(const QString& strVarName)
+{
+    QSettings settings = openSettings();
+    if (settings.status() != QSettings::NoError)
+        return {};
+    const QVariant value = settings.value(strVarName);
+    if (settings.status() != QSettings::NoError || value.typeId() != QMetaType::QString)
+        return {};
+    return value.toString();
+}
+
+void SaveSetting(const QString& strVarName, const QString& strValue)
+{
+    QSettings settings = openSettings();
+    makePrivate(settings.fileName());
+    settings.setValue(strVarName, strValue);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw QuillonError(QStringLiteral("ذخیره تنظیمات «%1» ممکن نشد").arg(strVarName));
+    makePrivate(settings.fileName());
+}
+
+QString Code(const QString& S)
+{
+    QString out;
+    out.reserve(S.size());
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const unsigned c = S.at(i).unicode();
+        const unsigned k = Key[i % 8];
+        unsigned b;
+        if (c >= 8364)
+            b = (c % 256) ^ (k & 127);
+        else if (c >= 64)
+            b = (c % 256) ^ (k & 63);
+        else if (c >= 32)
+            b = (c % 256) ^ (k & 31);
+        else
+            b = c;
+        out += QChar(char16_t(b));   // bytes of 128 and above read as Latin-1
+    }
+    return out;
+}
+
+QString Decode(const QString& S) { return Code(S); }
+
+} // namespace TLib
