@@ -1,0 +1,161 @@
+#include "app/PageHost.h"
+
+#include "service/QuillonError.h"
+
+#include <QKeySequence>
+#include <QLayout>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TPageForm::TPageForm(QWidget* parent) : QWidget(parent)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    // Esc anywhere in the window that holds the page runs its return button (the page is
+    // the only one in the page area, so there is never more than one such shortcut).
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, TLib::Guarded([this] { triggerReturn(); }));
+}
+
+bool TPageForm::triggerReturn()
+{
+    if (!returnButton_ || !returnButton_->isEnabled() || !isVisible())
+        return false;
+    returnButton_->click();
+    return true;
+}
+
+void TPageForm::runShowHandler()
+{
+    try {
+        FormShow();
+    } catch (const std::exception& e) {
+        TLib::ReportError(e);
+    } catch (...) {
+        TLib::ReportUnknownError();
+    }
+}
+
+namespace Quillon {
+
+ActionButton::ActionButton(QWidget* parent) : QPushButton(parent)
+{
+    setAutoDefault(true); // Enter clicks the focused button, as in a dialog
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (action_ && action_->isEnabled())
+            action_->trigger();
+    });
+}
+
+ActionButton::ActionButton(QAction* action, QWidget* parent) : ActionButton(parent)
+{
+    setAction(action);
+}
+
+void ActionButton::setAction(QAction* action)
+{
+    if (changed_)
+        disconnect(changed_);
+    action_ = action;
+    if (action)
+        changed_ = connect(action, &QAction::changed, this, &ActionButton::sync);
+    sync();
+}
+
+void ActionButton::sync()
+{
+    if (!action_)
+        return;
+    setText(action_->text());
+    setIcon(action_->icon());
+    setToolTip(action_->toolTip() == action_->text() ? QString() : action_->toolTip());
+    setEnabled(action_->isEnabled());
+    setVisible(action_->isVisible());
+}
+
+PageHost& PageHost::instance()
+{
+    static PageHost host;
+    return host;
+}
+
+void PageHost::setArea(QTabWidget* control, QWidget* sheet)
+{
+    control_ = control;
+    sheet_ = sheet;
+    current_ = nullptr;
+    if (sheet && !sheet->layout()) {
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+}
+
+TPageForm* PageHost::show(const std::function<TPageForm*(QWidget*)>& create)
+{
+    if (!sheet_)
+        throw QuillonError(QStringLiteral("محل نمایش صفحه‌ها آماده نیست"));
+    const quint64 mine = ++generation_;
+
+    // 1. The page shown so far leaves the view now; it is destroyed once control is back in
+    // the event loop, because this call often comes from one of its own handlers.
+    if (TPageForm* old = current_) {
+        current_ = nullptr;
+        sheet_->layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+
+    // 2. A fresh page, owned by the tab sheet. An error here reaches the caller.
+    TPageForm* page = create(sheet_);
+    QPointer<TPageForm> guard(page);
+
+    // 3. Fill the sheet and show it; the show handler runs now.
+    page->setWindowFlags(Qt::Widget);
+    sheet_->layout()->addWidget(page);
+    page->show();
+    // The page counts as current while its show handler runs, so that a handler which opens
+    // another page replaces this one properly.
+    current_ = page;
+    page->runShowHandler();
+
+    // A show handler may itself have opened another page (or the window may have gone):
+    // then that page is the current one and this call has nothing more to do.
+    if (mine != generation_ || !guard || !sheet_)
+        return guard;
+
+    // 4. The tab takes the page's caption.
+    if (control_) {
+        const int index = control_->indexOf(sheet_);
+        if (index >= 0)
+            control_->setTabText(index, page->caption());
+    }
+    return page;
+}
+
+void PageRegistry::add(const QString& name, std::function<void()> open)
+{
+    entries()[name] = std::move(open);
+}
+
+bool PageRegistry::has(const QString& name) { return entries().count(name) > 0; }
+
+bool PageRegistry::run(const QString& name)
+{
+    const auto it = entries().find(name);
+    if (it == entries().end() || !it->second)
+        return false;
+    const auto open = it->second; // the entry may be replaced while it runs
+    open();
+    return true;
+}
+
+std::map<QString, std::function<void()>>& PageRegistry::entries()
+{
+    static std::map<QString, std::function<void()>> map;
+    return map;
+}
+
+} // namespace Quillon

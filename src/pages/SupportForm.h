@@ -1,0 +1,24 @@
+#pragma once
+// The support page: the scheme's support contact details (build-time configuration) and a
+// return button (Esc) to the home page.
+#include "app/PageHost.h"
+
+class QAction;
+class QLabel;
+
+class TSupportForm : public TPageForm {
+    Q_OBJECT
+public:
+    explicit TSupportForm(QWidget* parent = nullptr);
+
+    QAction* aReturn = nullptr;
+    Quillon::ActionButton* Button1 = nullptr;
+    QLabel* Label40 = nullptr;
+    QLabel* InfoLabel = nullptr;
+    QLabel* ContactLabel = nullptr;
+
+    void aReturnExecute();
+
+    // The four contact lines, separated by empty lines.
+    static QString ContactText();
+};

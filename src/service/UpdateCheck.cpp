@@ -1,0 +1,88 @@
+#include "service/UpdateCheck.h"
+
+#include "BuildConfig.h"
+#include "calendar/SolarUtl.h"
+#include "service/AccountApi.h"
+#include "service/HttpTransport.h"
+#include "service/QuillonError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcUpdate, "quillon.update")
+
+namespace {
+QString g_origin;
+QString g_updaterPath;
+
+int dayKey(const SolarUtl::SolarYmd& d) { return d.year * 10000 + d.month * 100 + d.day; }
+} // namespace
+
+namespace Quillon {
+
+bool IsNewerBuild(const QString& body, const QString& buildDate)
+{
+    const SolarUtl::SolarYmd published = SolarUtl::ParseSolarDate(body.trimmed());
+    const SolarUtl::SolarYmd running = SolarUtl::ParseSolarDate(buildDate.trimmed());
+    if (!published.ok || !running.ok)
+        return false;
+    return dayKey(published) > dayKey(running);
+}
+
+QString VersionFileUrl()
+{
+    QString origin = g_origin.isEmpty() ? QStringLiteral(HALVORA_UPDATE_URL) : g_origin;
+    while (origin.endsWith(QLatin1Char('/')))
+        origin.chop(1);
+    return origin + QStringLiteral("/app/Halvora/Quillon/version.txt");
+}
+
+void SetUpdateOrigin(const QString& origin) { g_origin = origin; }
+
+UpdateVerdict FetchUpdateVerdict(const QString& buildDate, int timeoutMs)
+{
+    if (!TLib::CheckInternetConnection())
+        return UpdateVerdict::NoNetwork;
+    const HttpResult response = SendRequest(ApiMethod::GET, VersionFileUrl(), {}, std::nullopt, timeoutMs);
+    if (response.failed())
+        throw QuillonError(response.errorText());
+    if (response.status != 200) {
+        qCInfo(lcUpdate) << "version file not served, status" << response.status;
+        return UpdateVerdict::NotServed;
+    }
+    const QString body = QString::fromUtf8(response.body);
+    return IsNewerBuild(body, buildDate) ? UpdateVerdict::Newer : UpdateVerdict::UpToDate;
+}
+
+QString UpdaterPath()
+{
+    if (!g_updaterPath.isEmpty())
+        return g_updaterPath;
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("UpdateTools.exe");
+#else
+    const QString name = QStringLiteral("UpdateTools");
+#endif
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+void SetUpdaterPath(const QString& path) { g_updaterPath = path; }
+
+bool LaunchUpdater()
+{
+    const QString path = UpdaterPath();
+    if (!QFileInfo(path).isFile()) {
+        qCWarning(lcUpdate) << "updater not found at" << path;
+        return false;
+    }
+    const bool started = QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
+    if (!started)
+        qCWarning(lcUpdate) << "updater could not be started:" << path;
+    return started;
+}
+
+} // namespace Quillon
