@@ -8,6 +8,8 @@
 #include "SplashForm.h"
 #include "calendar/LongDate.h"
 #include "calendar/SolarUtl.h"
+#include "service/BuildConfig.h"
+#include "service/HttpTransport.h"
 #include "service/SessionState.h"
 
 #include <memory>
@@ -20,6 +22,10 @@ void ConfigureApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Halvora"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     LoadBundledFonts();
+    // A build made for a local service trusts that service's own certificate authority too;
+    // verification itself stays on.
+    if (const QString ca = QStringLiteral(HALVORA_CA_FILE); !ca.isEmpty())
+        TLib::SetExtraCaCertificates(ca);
 }
 
 TMainForm* PrepareMainWindow(const QDateTime& now)
