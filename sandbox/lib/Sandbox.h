@@ -1,0 +1,102 @@
+#pragma once
+// halvora-sandbox: a stand-in for the Halvora web service on the loopback address, backed by a
+// SQLite database. Tests run it in-process (port 0 = any free port); the halvora-sandbox
+// executable runs it for the demo.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace halvora::sandbox {
+
+// Demo people of the seeded database. Every reset seeds the same people.
+inline constexpr const char* kShopUserMobile = "09120000000";     // shop user of the demo shop
+inline constexpr const char* kNonShopUserMobile = "09120000001";  // a user with no shop
+inline constexpr const char* kOtherShopUserMobile = "09120000002"; // user of a second shop
+// Buyers (members of organisations). The first has plenty of credit (remainder 0 for small
+// orders), the second little credit (a cash remainder), the third none at all (all cash).
+inline constexpr const char* kRichBuyerMobile = "09121000001";
+inline constexpr const char* kPoorBuyerMobile = "09121000002";
+inline constexpr const char* kNoCreditBuyerMobile = "09121000003";
+inline constexpr int kBuyerCount = 40; // buyers 09121000001 .. 09121000040
+
+struct Options {
+    std::string dbPath;              // empty: a private in-memory database
+    bool reset = false;              // drop everything and seed afresh
+    std::string publishedBuild = "1405/01/01"; // body of the version file
+    int tokenLifeSeconds = 900;      // life of an access token
+    std::string tlsCert;             // both set: the main listener speaks HTTPS
+    std::string tlsKey;
+    int port = 0;                    // 0: any free port
+    std::optional<int> versionPort;  // plain-HTTP listener for the version file; 0: any port
+    bool console = false;            // print one line per request and the text messages sent
+};
+
+struct LoggedRequest {
+    std::string method;
+    std::string path;          // decoded path without the query
+    std::string query;         // the raw query string as sent (without '?')
+    std::string body;
+    bool hasAuthorization = false;
+};
+
+// A scripted answer for the next request whose path contains pathContains.
+struct Fault {
+    std::string pathContains;
+    int status = 500;
+    std::string reason;        // cpp-httplib writes the standard reason phrase of the status
+    std::string body;
+    int delayMs = 0;
+    bool drop = false;         // send the headers, then close the connection mid-body
+};
+
+class Sandbox {
+public:
+    explicit Sandbox(Options options = {});
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // Opens (and if needed seeds) the database, binds 127.0.0.1 and serves on own threads;
+    // returns once the listeners accept connections. Throws std::runtime_error on failure.
+    void start();
+    void stop();
+
+    int port() const;
+    int versionPort() const;         // 0 when the version listener is off
+    std::string baseUrl() const;     // "http://127.0.0.1:<port>" or "https://..."
+    std::string versionUrl() const;  // "http://127.0.0.1:<versionPort>"
+
+    // Outbox: the last one-time sign-in code and the last order acceptance code sent to a
+    // mobile number; empty when none was sent.
+    std::string lastCodeFor(const std::string& mobile) const;
+    std::string lastAcceptCodeFor(const std::string& buyerMobile) const;
+
+    std::vector<LoggedRequest> requests() const;
+    void clearRequests();
+
+    // Faults are used in the order queued, each once; then normal service resumes.
+    void failNext(const std::string& pathContains, int status, const std::string& reason = {},
+                  const std::string& body = {}, int delayMs = 0);
+    void addFault(const Fault& fault);
+    void clearFaults();
+    void setDelay(int delayMs);      // extra delay before every answer
+
+    // Refuse every access token (401), fresh ones included; access tokens are still issued.
+    void setRefuseAccessTokens(bool refuse);
+    void setPublishedBuild(const std::string& build);
+    // Closes the shop's open settlement requests, so that a new one can be filed.
+    void closeSettlements();
+    // Order codes of the reserved orders of the demo shop, in id order.
+    std::vector<std::string> reservedOrderCodes() const;
+
+    // Every demo user and buyer with mobile number, organisation and balances.
+    std::string demoDataText() const;
+
+    struct Impl;
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace halvora::sandbox
