@@ -1,0 +1,772 @@
+// Contract tests of halvora-sandbox over HTTP: an in-process sandbox on a free port, driven with
+// cpp-httplib's client the way the program's requests look on the wire.
+
+#include "Sandbox.h"
+
+#include "calendar/SolarUtl.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+using json = nlohmann::ordered_json;
+namespace sb = halvora::sandbox;
+
+// QCOMPARE cannot print nlohmann values; compare and show both dumps on failure.
+#define JSON_COMPARE(actual, expected)                                                                     \
+    do {                                                                                                   \
+        const json a_ = (actual), e_ = (expected);                                                         \
+        QVERIFY2(a_ == e_, (a_.dump() + " != " + e_.dump()).c_str());                                      \
+    } while (false)
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    std::string body;
+    json value;
+};
+
+// Talks to one sandbox as one signed-in user.
+class Api {
+public:
+    explicit Api(const sb::Sandbox& sandbox) : cli_("127.0.0.1", sandbox.port()), sandbox_(sandbox)
+    {
+        cli_.set_connection_timeout(5, 0);
+        cli_.set_read_timeout(10, 0);
+    }
+
+    Answer call(const std::string& method, const std::string& target, const std::string& body = {},
+                std::optional<std::string> auth = std::nullopt)
+    {
+        httplib::Headers headers;
+        const std::string header = auth ? *auth : (token.empty() ? std::string() : "Bearer " + token);
+        if (!header.empty() || auth)
+            headers.emplace("Authorization", header);
+        httplib::Result r = method == "GET" ? cli_.Get(target.c_str(), headers)
+                                            : cli_.Post(target.c_str(), headers, body, "application/json");
+        Answer a;
+        if (!r)
+            return a;
+        a.status = r->status;
+        a.body = r->body;
+        a.value = json::parse(a.body, nullptr, false);
+        return a;
+    }
+    Answer get(const std::string& target) { return call("GET", target); }
+    Answer post(const std::string& target, const std::string& body = {}) { return call("POST", target, body); }
+
+    // The whole sign-in: one-time code, refresh token, access token.
+    bool signIn(const std::string& mobile)
+    {
+        if (get("/Panel/api/AccountApi/Login?mobile=" + mobile).status != 200)
+            return false;
+        const json login{{"mobile", mobile}, {"activeCode", sandbox_.lastCodeFor(mobile)}};
+        const Answer r = call("POST", "/Panel/api/AccountApi/Login", login.dump(), std::string());
+        if (r.status != 200)
+            return false;
+        refreshToken = r.value["refreshToken"].get<std::string>();
+        const Answer a = call("POST", "/Panel/api/AccountApi/GetAccessToken", {}, "Bearer " + refreshToken);
+        if (a.status != 200)
+            return false;
+        token = a.value["accessToken"].get<std::string>();
+        return true;
+    }
+
+    std::string token;
+    std::string refreshToken;
+
+private:
+    httplib::Client cli_;
+    const sb::Sandbox& sandbox_;
+};
+
+std::string shop(const std::string& op)
+{
+    return "/Panel/api/ShopApi/" + op;
+}
+
+std::string todaySolar()
+{
+    const auto ymd = SolarUtl::DecodeSolarYmd(QDate::currentDate());
+    return SolarUtl::SolarYmdToString(ymd.year, ymd.month, ymd.day, QLatin1Char('/')).toStdString();
+}
+
+std::string solarDaysAgo(int days)
+{
+    const auto ymd = SolarUtl::DecodeSolarYmd(QDate::currentDate().addDays(-days));
+    return SolarUtl::SolarYmdToString(ymd.year, ymd.month, ymd.day, QLatin1Char('/')).toStdString();
+}
+
+std::string encoded(std::string date)
+{
+    std::string out;
+    for (char c : date)
+        out += c == '/' ? std::string("%2F") : std::string(1, c);
+    return out;
+}
+
+const char* kTail = "sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100";
+
+json rowsOf(const Answer& a)
+{
+    return a.value.is_object() && a.value.contains("data") ? a.value["data"] : json::array();
+}
+
+} // namespace
+
+class TestSandbox : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<sb::Sandbox> sandbox_;
+
+    // Runs one new order up to registration; returns the CreateOrder answer.
+    Answer createOrder(Api& api, const std::string& mobile, std::int64_t productId, const std::string& number,
+                       const std::string& price)
+    {
+        const Answer person = api.get(shop("GetPersonByMobile?mobile=" + mobile));
+        const std::string personId = std::to_string(person.value["personId"].get<std::int64_t>());
+        const std::string group = std::to_string(person.value["sazmanGroupId"].get<std::int64_t>());
+        const Answer pre = api.get(shop("DetailsPreOrder?personId=" + personId + "&sazmanGroupId=" + group + "&filterProductId="
+                                        + std::to_string(productId) + "&filterNumber=" + number + "&filterProductPrice=" + price));
+        if (pre.status != 200 || !pre.value.contains("personId"))
+            return pre;
+        const Answer code = api.post(shop("GetAcceptCode?personId=" + personId));
+        if (!code.value.value("status", false) || code.value["message"].get<std::string>() != sandbox_->lastAcceptCodeFor(mobile))
+            return code;
+        return api.post(shop("CreateOrder?personId=" + personId + "&productId=" + std::to_string(productId) + "&orderNumber="
+                             + std::to_string(pre.value["orderNumber"].get<std::int64_t>()) + "&productPrice="
+                             + std::to_string(pre.value["productPrice"].get<std::int64_t>())));
+    }
+
+private slots:
+    void init()
+    {
+        sb::Options options;
+        options.versionPort = 0;
+        options.publishedBuild = "1405/02/23";
+        sandbox_ = std::make_unique<sb::Sandbox>(options);
+        sandbox_->start();
+        QVERIFY(sandbox_->port() > 0);
+        QVERIFY(sandbox_->versionPort() > 0);
+    }
+
+    void cleanup()
+    {
+        sandbox_.reset();
+    }
+
+    void signIn()
+    {
+        Api api(*sandbox_);
+        // Unknown and malformed numbers: a non-empty body either way, no code sent.
+        QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=09129999999").status, 404);
+        QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=0912").status, 400);
+        QVERIFY(!api.get("/Panel/api/AccountApi/Login?mobile=0912").body.empty());
+        QCOMPARE(sandbox_->lastCodeFor("09129999999"), std::string());
+
+        const Answer sent = api.get("/Panel/api/AccountApi/Login?mobile=" + std::string(sb::kShopUserMobile));
+        QCOMPARE(sent.status, 200);
+        QVERIFY(!sent.body.empty());
+        const std::string code = sandbox_->lastCodeFor(sb::kShopUserMobile);
+        QCOMPARE(code.size(), size_t(6));
+
+        // The outbox over HTTP gives the same code.
+        QCOMPARE(api.get("/sandbox/outbox?mobile=" + std::string(sb::kShopUserMobile)).value["code"].get<std::string>(), code);
+
+        const std::string wrong = code == "111111" ? "222222" : "111111";
+        const json bad{{"mobile", sb::kShopUserMobile}, {"activeCode", wrong}};
+        QCOMPARE(api.post("/Panel/api/AccountApi/Login", bad.dump()).status, 401);
+        const json good{{"mobile", sb::kShopUserMobile}, {"activeCode", code}};
+        const Answer login = api.post("/Panel/api/AccountApi/Login", good.dump());
+        QCOMPARE(login.status, 200);
+        const std::string refresh = login.value["refreshToken"].get<std::string>();
+        QVERIFY(!refresh.empty());
+        // A used code cannot be used again.
+        QCOMPARE(api.post("/Panel/api/AccountApi/Login", good.dump()).status, 401);
+
+        QCOMPARE(api.call("POST", "/Panel/api/AccountApi/GetAccessToken", {}, "Bearer nonsense").status, 401);
+        QCOMPARE(api.call("POST", "/Panel/api/AccountApi/GetAccessToken", {}, refresh).status, 401); // no "Bearer "
+        const Answer access = api.call("POST", "/Panel/api/AccountApi/GetAccessToken", {}, "Bearer " + refresh);
+        QCOMPARE(access.status, 200);
+        api.token = access.value["accessToken"].get<std::string>();
+
+        const Answer info = api.post("/Panel/api/AccountApi/GetUserInfo");
+        QCOMPARE(info.status, 200);
+        JSON_COMPARE(info.value["shop"], json(true));
+        QCOMPARE(info.value["name"].get<std::string>(), std::string("علی رضایی"));
+        QCOMPARE(info.value["shopName"].get<std::string>(), std::string("فروشگاه نمونه هالورا"));
+        QCOMPARE(info.value["phoneNumber"].get<std::string>(), std::string(sb::kShopUserMobile));
+        QVERIFY(info.value["userId"].is_number_integer());
+        QVERIFY(info.value["shopId"].is_number_integer());
+        QCOMPARE(api.call("POST", "/Panel/api/AccountApi/GetUserInfo", {}, "Bearer " + refresh).status, 401);
+
+        // The tokens never reach the request log's path or query.
+        for (const auto& r : sandbox_->requests())
+            QVERIFY(r.query.find(api.token) == std::string::npos);
+    }
+
+    void signInCodeLimits()
+    {
+        Api api(*sandbox_);
+        const std::string mobile = sb::kShopUserMobile;
+        QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=" + mobile).status, 200);
+        const std::string code = sandbox_->lastCodeFor(mobile);
+        const std::string wrong = code == "111111" ? "222222" : "111111";
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(api.post("/Panel/api/AccountApi/Login", json{{"mobile", mobile}, {"activeCode", wrong}}.dump()).status, 401);
+        // After five wrong tries even the right code is refused.
+        QCOMPARE(api.post("/Panel/api/AccountApi/Login", json{{"mobile", mobile}, {"activeCode", code}}.dump()).status, 401);
+    }
+
+    void nonShopUser()
+    {
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kNonShopUserMobile));
+        const Answer info = api.post("/Panel/api/AccountApi/GetUserInfo");
+        QCOMPARE(info.status, 200);
+        JSON_COMPARE(info.value["shop"], json(false));
+        QCOMPARE(api.get(shop("GetShopProduct")).status, 403);
+    }
+
+    void unauthorised_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("target");
+        const char* ops[][2] = {
+            {"GET", "GetPersonByMobile?mobile=09121000001"},
+            {"GET", "GetShopProduct"},
+            {"GET", "DetailsPreOrder?personId=1&sazmanGroupId=11&filterProductId=101&filterNumber=1&filterProductPrice=0"},
+            {"POST", "GetAcceptCode?personId=1"},
+            {"POST", "CreateOrder?personId=1&productId=101&orderNumber=1&productPrice=1500000"},
+            {"POST", "PayOrder?orderId=1"},
+            {"POST", "DeleteOrder?orderId=1"},
+            {"GET", "CheckTicket?acceptCode=123456"},
+            {"POST", "AcceptTicket?acceptCode=123456"},
+            {"GET", "GetAllSazman"},
+            {"GET", "OrderListFilterByData?sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100"},
+            {"GET", "ReserveListFilterByData?sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100"},
+            {"POST", "TransactionNaghdiListFilterByData"},
+            {"GET", "RequestPayShop"},
+        };
+        for (const auto& op : ops)
+            QTest::newRow(op[1]) << QString::fromLatin1(op[0]) << QString::fromLatin1(op[1]);
+    }
+
+    void unauthorised()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, target);
+        Api api(*sandbox_);
+        const std::string m = method.toStdString();
+        const std::string path = shop(target.toStdString());
+        QCOMPARE(api.call(m, path, "{}").status, 401);                          // no header
+        QCOMPARE(api.call(m, path, "{}", "Bearer ").status, 401);               // empty token
+        QCOMPARE(api.call(m, path, "{}", "Bearer not-a-token").status, 401);    // unknown token
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        QCOMPARE(api.call(m, path, "{}", api.token).status, 401);               // token without "Bearer "
+        QCOMPARE(api.call(m, path, "{}", "Bearer " + api.refreshToken).status, 401); // refresh token is no access token
+        const Answer refused = api.call(m, path, "{}", "Bearer x");
+        JSON_COMPARE(refused.value["status"], json(false));
+        QVERIFY(!refused.value["message"].get<std::string>().empty());
+    }
+
+    void expiredAndRefusedTokens()
+    {
+        sandbox_.reset();
+        sb::Options options;
+        options.tokenLifeSeconds = 1;
+        sandbox_ = std::make_unique<sb::Sandbox>(options);
+        sandbox_->start();
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        QCOMPARE(api.post("/Panel/api/AccountApi/GetUserInfo").status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(api.post("/Panel/api/AccountApi/GetUserInfo").status, 401, 4000);
+        QCOMPARE(api.get(shop("GetShopProduct")).status, 401);
+
+        // Refusing every fresh token: access tokens are issued but never accepted.
+        sandbox_->setRefuseAccessTokens(true);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        QCOMPARE(api.post("/Panel/api/AccountApi/GetUserInfo").status, 401);
+        sandbox_->setRefuseAccessTokens(false);
+        QCOMPARE(api.post("/Panel/api/AccountApi/GetUserInfo").status, 200);
+    }
+
+    void lookupAndProducts()
+    {
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        const Answer person = api.get(shop("GetPersonByMobile?mobile=" + std::string(sb::kRichBuyerMobile)));
+        QCOMPARE(person.status, 200);
+        QVERIFY(person.value.is_object());
+        for (const char* key : {"personId", "name", "family", "sazmanName", "sazmanGroupId"})
+            QVERIFY2(person.value.contains(key), key);
+        // One row for the client: no array member in the object.
+        for (const auto& [key, value] : person.value.items())
+            QVERIFY(!value.is_array());
+
+        // No such member: no row (an empty first array), with a message.
+        const Answer none = api.get(shop("GetPersonByMobile?mobile=09129999999"));
+        QCOMPARE(none.status, 200);
+        QCOMPARE(rowsOf(none).size(), size_t(0));
+        JSON_COMPARE(none.value["status"], json(false));
+
+        const Answer products = api.get(shop("GetShopProduct"));
+        const json rows = rowsOf(products);
+        QVERIFY(rows.size() >= 6);
+        bool percent = false, fixed = false;
+        for (const auto& p : rows) {
+            QVERIFY(p["productId"].is_number_integer());
+            QVERIFY(p["productPrice"].is_number_integer());
+            QVERIFY(p["productOffPrice"].is_number_integer());
+            QVERIFY(p["productName"].is_string());
+            QVERIFY(p["genderTypeName"].is_string());
+            QVERIFY(p["darsadOrPrice"].is_boolean());
+            (p["darsadOrPrice"].get<bool>() ? percent : fixed) = true;
+        }
+        QVERIFY(percent && fixed);
+
+        const json sazman = rowsOf(api.get(shop("GetAllSazman")));
+        QCOMPARE(sazman.size(), size_t(3));
+        QVERIFY(sazman[0]["sazmanId"].is_number_integer());
+        QVERIFY(sazman[0]["sazmanName"].is_string());
+    }
+
+    // Breakdown of a registered order: the parts always add up to the sum, and credit covers
+    // no more than the member has.
+    void breakdown_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<qint64>("productId");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<qint64>("sum");
+        QTest::addColumn<qint64>("offUse");
+        QTest::addColumn<qint64>("remain"); // -1: not checked
+        // Product 101: 1,500,000 with 1,200,000 after discount; 105: percentage, 10 %.
+        QTest::newRow("rich, fixed x3") << QString::fromLatin1(sb::kRichBuyerMobile) << qint64(101) << QStringLiteral("3") << QStringLiteral("0")
+                                        << qint64(4500000) << qint64(900000) << qint64(0);
+        QTest::newRow("rich, percentage") << QString::fromLatin1(sb::kRichBuyerMobile) << qint64(105) << QStringLiteral("1")
+                                          << QStringLiteral("2500000") << qint64(2500000) << qint64(250000) << qint64(0);
+        // Credit 1,000,000 + 500,000 + 200,000: 3,600,000 - 1,700,000 left in cash.
+        QTest::newRow("poor, fixed x3") << QString::fromLatin1(sb::kPoorBuyerMobile) << qint64(101) << QStringLiteral("3") << QStringLiteral("0")
+                                        << qint64(4500000) << qint64(900000) << qint64(1900000);
+        QTest::newRow("no credit, percentage") << QString::fromLatin1(sb::kNoCreditBuyerMobile) << qint64(105) << QStringLiteral("1")
+                                               << QStringLiteral("1000000") << qint64(1000000) << qint64(100000) << qint64(900000);
+    }
+
+    void breakdown()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(qint64, productId);
+        QFETCH(QString, number);
+        QFETCH(QString, price);
+        QFETCH(qint64, sum);
+        QFETCH(qint64, offUse);
+        QFETCH(qint64, remain);
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        const Answer order = createOrder(api, mobile.toStdString(), productId, number.toStdString(), price.toStdString());
+        QCOMPARE(order.status, 200);
+        const json& o = order.value;
+        QVERIFY2(o.contains("orderId"), order.body.c_str());
+        for (const char* key : {"personFullName", "shopName", "productName", "orderShamsiDate"})
+            QVERIFY2(o[key].is_string(), key);
+        for (const char* key : {"orderNumber", "productPrice", "sumPrice", "offUse", "offPrice", "vamPrice", "walletPrice", "remainPrice"})
+            QVERIFY2(o[key].is_number_integer(), key);
+        QCOMPARE(o["orderShamsiDate"].get<std::string>(), todaySolar());
+        QCOMPARE(o["sumPrice"].get<qint64>(), sum);
+        QCOMPARE(o["offUse"].get<qint64>(), offUse);
+        QCOMPARE(o["offUse"].get<qint64>() + o["offPrice"].get<qint64>() + o["vamPrice"].get<qint64>() + o["walletPrice"].get<qint64>()
+                     + o["remainPrice"].get<qint64>(),
+                 sum);
+        if (remain >= 0)
+            QCOMPARE(o["remainPrice"].get<qint64>(), remain);
+    }
+
+    void newOrderPayAndDelete()
+    {
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        // Registration needs an acceptance code sent to the buyer first.
+        const Answer noCode = api.post(shop("CreateOrder?personId=2&productId=101&orderNumber=1&productPrice=1500000"));
+        QCOMPARE(noCode.status, 200);
+        QCOMPARE(rowsOf(noCode).size(), size_t(0));
+
+        // The poor buyer: the order holds all of the credit, so a second order is all cash.
+        const Answer first = createOrder(api, sb::kPoorBuyerMobile, 101, "3", "0");
+        const std::int64_t firstId = first.value["orderId"].get<std::int64_t>();
+        QCOMPARE(first.value["remainPrice"].get<std::int64_t>(), 1900000);
+        const Answer second = createOrder(api, sb::kPoorBuyerMobile, 101, "1", "0");
+        QCOMPARE(second.value["remainPrice"].get<std::int64_t>(), 1200000);
+        const std::int64_t secondId = second.value["orderId"].get<std::int64_t>();
+
+        // Pending orders show in the reserved and not-final list, not among final orders.
+        auto reserveIds = [&api] {
+            std::set<std::int64_t> ids;
+            for (const auto& r : rowsOf(api.get(shop("ReserveListFilterByData?") + kTail)))
+                ids.insert(r["orderId"].get<std::int64_t>());
+            return ids;
+        };
+        QVERIFY(reserveIds().count(firstId));
+
+        const Answer paid = api.post(shop("PayOrder?orderId=" + std::to_string(firstId)));
+        JSON_COMPARE(paid.value["status"], json(true));
+        QVERIFY(!paid.value["message"].get<std::string>().empty());
+        JSON_COMPARE(api.post(shop("PayOrder?orderId=" + std::to_string(firstId))).value["status"], json(false));
+        JSON_COMPARE(api.post(shop("DeleteOrder?orderId=" + std::to_string(firstId))).value["status"], json(false));
+        QVERIFY(!reserveIds().count(firstId));
+
+        // Final today, with the cash receipt of its remainder.
+        const std::string today = encoded(todaySolar());
+        const json finals = rowsOf(api.get(shop("OrderListFilterByData?fromDate=" + today + "&toDate=" + today + "&") + kTail));
+        bool found = false;
+        for (const auto& r : finals) {
+            if (r["orderId"].get<std::int64_t>() == firstId) {
+                found = true;
+                QCOMPARE(r["payInShop"].get<std::int64_t>(), 1900000);
+                QCOMPARE(r["sumProductPrice"].get<std::int64_t>(), 4500000);
+                QCOMPARE(r["sumMyPrice"].get<std::int64_t>(), r["payInShop"].get<std::int64_t>() + r["notPayInShop"].get<std::int64_t>());
+            }
+        }
+        QVERIFY(found);
+        const json receipts = rowsOf(api.post(shop("TransactionNaghdiListFilterByData"),
+                                              json{{"filterOrderId", std::to_string(firstId)}, {"sortDirection", "DESC"},
+                                                   {"sortField", "TransactionId"}, {"page", "1"}, {"pageSize", "1000"}}.dump()));
+        QCOMPARE(receipts.size(), size_t(1));
+        QCOMPARE(receipts[0]["amount"].get<std::int64_t>(), 1900000);
+        QCOMPARE(receipts[0]["shamsiDate"].get<std::string>(), todaySolar());
+
+        // Deletion of a pending order; afterwards it can be neither paid nor deleted.
+        const Answer deleted = api.post(shop("DeleteOrder?orderId=" + std::to_string(secondId)));
+        JSON_COMPARE(deleted.value["status"], json(true));
+        JSON_COMPARE(api.post(shop("PayOrder?orderId=" + std::to_string(secondId))).value["status"], json(false));
+        QVERIFY(!reserveIds().count(secondId));
+
+        // The buyer's credit was charged by the payment: a new order is all cash.
+        const Answer third = createOrder(api, sb::kPoorBuyerMobile, 101, "1", "0");
+        QCOMPARE(third.value["remainPrice"].get<std::int64_t>(), 1200000);
+    }
+
+    void reservedOrder()
+    {
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        const auto codes = sandbox_->reservedOrderCodes();
+        QCOMPARE(codes.size(), size_t(15));
+        const Answer order = api.get(shop("CheckTicket?acceptCode=" + codes[0]));
+        QCOMPARE(order.status, 200);
+        for (const char* key : {"personFullName", "shopName", "productName", "orderShamsiDate"})
+            QVERIFY2(order.value[key].is_string(), key);
+        for (const char* key : {"orderNumber", "productPrice", "sumPrice", "offUse", "offPrice", "vamPrice", "walletPrice", "remainPrice"})
+            QVERIFY2(order.value[key].is_number_integer(), key);
+
+        QCOMPARE(rowsOf(api.get(shop("CheckTicket?acceptCode=no%20such%20code"))).size(), size_t(0));
+        JSON_COMPARE(api.get(shop("CheckTicket?acceptCode=nosuch")).value["status"], json(false));
+
+        const Answer accepted = api.post(shop("AcceptTicket?acceptCode=" + codes[0]));
+        JSON_COMPARE(accepted.value["status"], json(true));
+        JSON_COMPARE(api.post(shop("AcceptTicket?acceptCode=" + codes[0])).value["status"], json(false));
+        JSON_COMPARE(api.get(shop("CheckTicket?acceptCode=" + codes[0])).value["status"], json(false));
+        JSON_COMPARE(api.post(shop("AcceptTicket?acceptCode=000000")).value["status"], json(false));
+
+        // Another shop sees none of it.
+        Api other(*sandbox_);
+        QVERIFY(other.signIn(sb::kOtherShopUserMobile));
+        JSON_COMPARE(other.get(shop("CheckTicket?acceptCode=" + codes[1])).value["status"], json(false));
+        JSON_COMPARE(other.post(shop("AcceptTicket?acceptCode=" + codes[1])).value["status"], json(false));
+        QCOMPARE(api.get(shop("CheckTicket?acceptCode=" + codes[1])).status, 200);
+        QVERIFY(api.get(shop("CheckTicket?acceptCode=" + codes[1])).value.contains("orderId"));
+    }
+
+    void orderLists()
+    {
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        const std::string today = encoded(todaySolar());
+        const Answer todays = api.get(shop("OrderListFilterByData?fromDate=" + today + "&toDate=" + today + "&") + kTail);
+        QCOMPARE(todays.status, 200);
+        // The client takes the first array member: it must be the rows.
+        QVERIFY(todays.value.begin().value().is_array());
+        const json rows = rowsOf(todays);
+        QVERIFY2(rows.size() >= 5, todays.body.c_str());
+        static const char* members[] = {"personId", "personFullName", "sazmanName", "productName", "genderTypeName", "orderShamsiDate",
+                                        "orderNumber", "sumProductPrice", "sumMyPrice", "payInShop", "notPayInShop"};
+        for (const auto& r : rows) {
+            QCOMPARE(r["orderShamsiDate"].get<std::string>(), todaySolar());
+            for (const char* key : members)
+                QVERIFY2(r.contains(key), key);
+            QVERIFY(r["personId"].is_number_integer() && r["sumProductPrice"].is_number_integer());
+            QVERIFY(r["personFullName"].is_string() && r["genderTypeName"].is_string());
+        }
+
+        // No dates: everything (more than a page of 100); a range: only dates inside it.
+        QCOMPARE(rowsOf(api.get(shop("OrderListFilterByData?") + kTail)).size(), size_t(100));
+        QVERIFY(api.get(shop("OrderListFilterByData?") + kTail).value["totalCount"].get<int>() >= 200);
+        const std::string from = solarDaysAgo(30), to = solarDaysAgo(10);
+        const json range = rowsOf(api.get(shop("OrderListFilterByData?fromDate=" + encoded(from) + "&toDate=" + encoded(to) + "&") + kTail));
+        QVERIFY(!range.empty());
+        std::string previous = "9999/99/99";
+        for (const auto& r : range) {
+            const std::string d = r["orderShamsiDate"].get<std::string>();
+            QVERIFY2(d >= from && d <= to, d.c_str());
+            QVERIFY(d <= previous); // newest first
+            previous = d;
+        }
+        // A date with another separator is read the same way.
+        std::string dashed = to;
+        std::replace(dashed.begin(), dashed.end(), '/', '-');
+        QCOMPARE(rowsOf(api.get(shop("OrderListFilterByData?fromDate=" + encoded(from) + "&toDate=" + dashed + "&") + kTail)).size(),
+                 range.size());
+
+        // Organisation filter.
+        const json sazman1 = rowsOf(api.get(shop("OrderListFilterByData?filterSazmanId=1&") + kTail));
+        QVERIFY(!sazman1.empty());
+        const std::string name1 = rowsOf(api.get(shop("GetAllSazman")))[0]["sazmanName"].get<std::string>();
+        for (const auto& r : sazman1)
+            QCOMPARE(r["sazmanName"].get<std::string>(), name1);
+
+        // Reserved list: the fixed tail alone lists the 15 reserved orders.
+        const json reserved = rowsOf(api.get(shop("ReserveListFilterByData?") + kTail));
+        QCOMPARE(reserved.size(), size_t(15));
+        const json reservedToday = rowsOf(api.get(shop("ReserveListFilterByData?fromDate=" + today + "&toDate=" + today + "&") + kTail));
+        QVERIFY(reservedToday.size() < reserved.size());
+    }
+
+    void cashList()
+    {
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        const std::string fixed = "\"sortDirection\":\"DESC\",\"sortField\":\"TransactionId\",\"page\":\"1\",\"pageSize\":\"1000\"";
+        const Answer all = api.post(shop("TransactionNaghdiListFilterByData"), "{" + fixed + "}");
+        QCOMPARE(all.status, 200);
+        const json rows = rowsOf(all);
+        QVERIFY(rows.size() > 50);
+        for (const char* key : {"transactionId", "personFullName", "sazmanName", "shamsiDate", "time", "transactionCmnt", "amount"})
+            QVERIFY2(rows[0].contains(key), key);
+        QVERIFY(rows[0]["transactionId"].get<std::int64_t>() > rows[1]["transactionId"].get<std::int64_t>());
+
+        // Percent-encoded dates inside the body.
+        const std::string from = solarDaysAgo(20), to = solarDaysAgo(5);
+        const json range = rowsOf(api.post(shop("TransactionNaghdiListFilterByData"),
+                                           "{\"fromDate\":\"" + encoded(from) + "\",\"toDate\":\"" + encoded(to) + "\"," + fixed + "}"));
+        QVERIFY(!range.empty() && range.size() < rows.size());
+        for (const auto& r : range)
+            QVERIFY(r["shamsiDate"].get<std::string>() >= from && r["shamsiDate"].get<std::string>() <= to);
+
+        // Family name: typed with Arabic kaf and yeh it still matches the Persian spelling.
+        const std::string family = "كريمي"; // Arabic kaf and yeh
+        const json byFamily = rowsOf(api.post(shop("TransactionNaghdiListFilterByData"),
+                                              json{{"filterPersonFamily", family}, {"page", "1"}, {"pageSize", "1000"}}.dump()));
+        QVERIFY(!byFamily.empty());
+        for (const auto& r : byFamily)
+            QVERIFY(r["personFullName"].get<std::string>().find("کریمی") != std::string::npos);
+    }
+
+    void settlement()
+    {
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        const Answer first = api.get(shop("RequestPayShop"));
+        QCOMPARE(first.status, 200);
+        JSON_COMPARE(first.value["success"], json(true));
+        JSON_COMPARE(api.get(shop("RequestPayShop")).value["success"], json(false));
+        // Another shop has its own requests.
+        Api other(*sandbox_);
+        QVERIFY(other.signIn(sb::kOtherShopUserMobile));
+        JSON_COMPARE(other.get(shop("RequestPayShop")).value["success"], json(true));
+        sandbox_->closeSettlements();
+        JSON_COMPARE(api.get(shop("RequestPayShop")).value["success"], json(true));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("body");
+        auto row = [](const char* name, const char* m, const char* t, const char* b = "") {
+            QTest::newRow(name) << QString::fromLatin1(m) << QString::fromUtf8(t) << QString::fromUtf8(b);
+        };
+        row("mobile letters", "GET", "GetPersonByMobile?mobile=0912abc0000");
+        row("mobile missing", "GET", "GetPersonByMobile");
+        row("preorder number text", "GET", "DetailsPreOrder?personId=1&sazmanGroupId=11&filterProductId=101&filterNumber=x&filterProductPrice=0");
+        row("preorder count 0", "GET", "DetailsPreOrder?personId=1&sazmanGroupId=11&filterProductId=101&filterNumber=0&filterProductPrice=0");
+        row("preorder percent price 0", "GET", "DetailsPreOrder?personId=1&sazmanGroupId=11&filterProductId=105&filterNumber=1&filterProductPrice=0");
+        row("preorder huge", "GET", "DetailsPreOrder?personId=99999999999999999999&sazmanGroupId=11&filterProductId=101&filterNumber=1&filterProductPrice=0");
+        row("accept code personId", "POST", "GetAcceptCode?personId=-1");
+        row("create missing price", "POST", "CreateOrder?personId=1&productId=101&orderNumber=1");
+        row("pay orderId text", "POST", "PayOrder?orderId=abc");
+        row("delete orderId empty", "POST", "DeleteOrder?orderId=");
+        row("list bad date", "GET", "OrderListFilterByData?fromDate=1405%2F13%2F40&sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100");
+        row("list text date", "GET", "OrderListFilterByData?toDate=yesterday&sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100");
+        row("list page size", "GET", "OrderListFilterByData?sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100000");
+        row("list sort field", "GET", "ReserveListFilterByData?sortDirection=DESC&sortField=Password&page=1&pageSize=100");
+        row("list sort dir", "GET", "ReserveListFilterByData?sortDirection=UP&sortField=OrderDate&page=1&pageSize=100");
+        row("list sazman", "GET", "OrderListFilterByData?filterSazmanId=x&sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100");
+        row("cash not json", "POST", "TransactionNaghdiListFilterByData", "{not json");
+        row("cash array", "POST", "TransactionNaghdiListFilterByData", "[1,2]");
+        row("cash bad escape", "POST", "TransactionNaghdiListFilterByData", "{\"fromDate\":\"1405%2\"}");
+        row("cash order id", "POST", "TransactionNaghdiListFilterByData", "{\"filterOrderId\":\"12a\"}");
+        row("cash page object", "POST", "TransactionNaghdiListFilterByData", "{\"page\":{\"a\":1}}");
+    }
+
+    void badInput()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, target);
+        QFETCH(QString, body);
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        const Answer a = api.call(method.toStdString(), shop(target.toStdString()), body.toStdString());
+        QCOMPARE(a.status, 400);
+        JSON_COMPARE(a.value["status"], json(false));
+        QVERIFY(a.value["message"].is_string());
+        // The service goes on.
+        QCOMPARE(api.get(shop("GetAllSazman")).status, 200);
+    }
+
+    void badAccountInput()
+    {
+        Api api(*sandbox_);
+        for (const std::string& body : {std::string("not json"), std::string("[]"), std::string("{\"mobile\":\"09120000000\"}"),
+                                       std::string("{\"mobile\":9120000000,\"activeCode\":\"1\"}")}) {
+            const Answer a = api.post("/Panel/api/AccountApi/Login", body);
+            QCOMPARE(a.status, 400);
+            JSON_COMPARE(a.value["status"], json(false));
+        }
+    }
+
+    void faultsAndLog()
+    {
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        sandbox_->clearRequests();
+        sandbox_->failNext("GetShopProduct", 500, {}, "boom");
+        sandbox_->failNext("GetShopProduct", 401);
+        const Answer a = api.get(shop("GetShopProduct"));
+        QCOMPARE(a.status, 500);
+        QCOMPARE(a.body, std::string("boom"));
+        QCOMPARE(api.get(shop("GetShopProduct")).status, 401);
+        QCOMPARE(api.get(shop("GetShopProduct")).status, 200);
+
+        // Faults queued over HTTP, including a dropped connection.
+        QCOMPARE(api.post("/sandbox/faults", "[{\"path\":\"GetAllSazman\",\"status\":503},{\"path\":\"GetAllSazman\",\"drop\":true}]").status, 200);
+        QCOMPARE(api.get(shop("GetAllSazman")).status, 503);
+        QCOMPARE(api.get(shop("GetAllSazman")).status, 0); // transport failure
+        QCOMPARE(api.get(shop("GetAllSazman")).status, 200);
+
+        const auto log = sandbox_->requests();
+        QCOMPARE(log.size(), size_t(6)); // the /sandbox/ call is not logged
+        QCOMPARE(log[0].method, std::string("GET"));
+        QCOMPARE(log[0].path, shop("GetShopProduct"));
+        QVERIFY(log[0].hasAuthorization);
+
+        // The raw query string is recorded as sent.
+        api.get(shop("OrderListFilterByData?fromDate=1405%2F09%2F01&") + kTail);
+        QCOMPARE(sandbox_->requests().back().query, std::string("fromDate=1405%2F09%2F01&") + kTail);
+    }
+
+    void versionFile()
+    {
+        httplib::Client version("127.0.0.1", sandbox_->versionPort());
+        auto r = version.Get("/app/Halvora/Quillon/version.txt");
+        QVERIFY(r);
+        QCOMPARE(r->status, 200);
+        QCOMPARE(r->body, std::string("1405/02/23"));
+        sandbox_->setPublishedBuild("1405/03/01");
+        QCOMPARE(version.Get("/app/Halvora/Quillon/version.txt")->body, std::string("1405/03/01"));
+        QCOMPARE(version.Get("/app/other.txt")->status, 404);
+    }
+
+    void survivesRestart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        sb::Options options;
+        options.dbPath = dir.filePath(QStringLiteral("sandbox.db")).toStdString();
+        std::int64_t orderId = 0;
+        std::string refresh;
+        {
+            sb::Sandbox first(options);
+            first.start();
+            Api api(first);
+            QVERIFY(api.signIn(sb::kShopUserMobile));
+            refresh = api.refreshToken;
+            const Answer person = api.get(shop("GetPersonByMobile?mobile=" + std::string(sb::kRichBuyerMobile)));
+            QCOMPARE(person.status, 200);
+            api.post(shop("GetAcceptCode?personId=1"));
+            const Answer order = api.post(shop("CreateOrder?personId=1&productId=101&orderNumber=2&productPrice=3000000"));
+            orderId = order.value["orderId"].get<std::int64_t>();
+            JSON_COMPARE(api.post(shop("PayOrder?orderId=" + std::to_string(orderId))).value["status"], json(true));
+        }
+        auto hasOrder = [&](sb::Sandbox& s) {
+            Api api(s);
+            const Answer access = api.call("POST", "/Panel/api/AccountApi/GetAccessToken", {}, "Bearer " + refresh);
+            if (access.status != 200)
+                return -1;
+            api.token = access.value["accessToken"].get<std::string>();
+            for (const auto& r : rowsOf(api.get(shop("OrderListFilterByData?") + kTail)))
+                if (r["orderId"].get<std::int64_t>() == orderId)
+                    return 1;
+            return 0;
+        };
+        {
+            sb::Sandbox second(options); // same file, no reset: the order and the sign-in survive
+            second.start();
+            QCOMPARE(hasOrder(second), 1);
+        }
+        options.reset = true;
+        sb::Sandbox third(options);
+        third.start();
+        QCOMPARE(hasOrder(third), -1); // reset: tokens and orders are gone
+        QCOMPARE(third.reservedOrderCodes().size(), size_t(15));
+    }
+
+    void seedIsDeterministic()
+    {
+        sb::Sandbox a;
+        sb::Sandbox b;
+        QCOMPARE(a.demoDataText(), b.demoDataText());
+        QVERIFY(a.demoDataText().find(sb::kShopUserMobile) != std::string::npos);
+    }
+
+    void concurrentClients()
+    {
+        // Sign in first (one code per mobile at a time), then hammer from four threads.
+        std::vector<std::string> tokens;
+        for (const char* mobile : {sb::kShopUserMobile, sb::kOtherShopUserMobile}) {
+            Api api(*sandbox_);
+            QVERIFY(api.signIn(mobile));
+            tokens.push_back(api.token);
+        }
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([this, t, &tokens, &failures] {
+                Api api(*sandbox_);
+                api.token = tokens[size_t(t % 2)];
+                for (int i = 0; i < 25; ++i) {
+                    const int status = (i % 3 == 0) ? api.get(shop("GetShopProduct")).status
+                                     : (i % 3 == 1) ? api.get(shop("OrderListFilterByData?") + kTail).status
+                                                    : api.post(shop("GetAcceptCode?personId=" + std::to_string(4 + i))).status;
+                    if (status != 200)
+                        ++failures;
+                }
+            });
+        }
+        for (auto& t : threads)
+            t.join();
+        QCOMPARE(failures.load(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSandbox)
+#include "tst_sandbox.moc"
