@@ -27,6 +27,10 @@
 #include "pages/OrderListForm.h"
 #define QUILLON_HAVE_ORDER_LIST 1
 #endif
+#if __has_include("pages/PayRequest.h")
+#include "pages/PayRequest.h"
+#define QUILLON_HAVE_PAY_REQUEST 1
+#endif
 #if __has_include("pages/CashListForm.h")
 #include "pages/CashListForm.h"
 #define QUILLON_HAVE_CASH_LIST 1
@@ -56,6 +60,9 @@ void RegisterKnownPages()
 #endif
 #ifdef QUILLON_HAVE_CASH_LIST
     PageRegistry::add(QStringLiteral("TCashListForm"), [] { TLib::Show<TCashListForm>(); });
+#endif
+#ifdef QUILLON_HAVE_PAY_REQUEST
+    PageRegistry::add(QStringLiteral("aPayRequest"), [] { aPayRequestExecute(); });
 #endif
     // Commands that open no page (the settlement request "aPayRequest") are added here the same
     // way by the file that implements them.
