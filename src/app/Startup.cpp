@@ -8,7 +8,7 @@
 #include "SplashForm.h"
 #include "calendar/LongDate.h"
 #include "calendar/SolarUtl.h"
-#include "service/BuildConfig.h"
+#include "BuildConfig.h"
 #include "service/HttpTransport.h"
 #include "service/SessionState.h"
 
