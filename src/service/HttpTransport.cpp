@@ -15,7 +15,7 @@
 
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcHttp, "quillon.http")
+Q_LOGGING_CATEGORY(lcHttp, "quillon.http", QtInfoMsg)
 
 namespace Quillon {
 
@@ -201,9 +201,10 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     } else if (method == ApiMethod::GET) {
         raw = manager().get(request);
     } else {
-        // Methods that normally carry a body are sent with an empty one (Content-Length: 0).
+        // Every other method goes with an empty body ("Content-Length: 0"): servers that expect a
+        // body for it would otherwise wait for one until the connection closes.
         payload.open(QIODevice::ReadOnly);
-        raw = manager().sendCustomRequest(request, verb, method == ApiMethod::DELETE ? nullptr : &payload);
+        raw = manager().sendCustomRequest(request, verb, &payload);
     }
     // Deleted when this call ends: deleteLater would not run inside a nested event loop.
     std::unique_ptr<QNetworkReply> reply(raw);

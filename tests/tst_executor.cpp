@@ -1,0 +1,387 @@
+// The request executor against a scripted server on 127.0.0.1: statuses and the single
+// repetition, answer checks, bodies, the time limit, the please-wait window, the table after
+// failures, input during a request; plus query encoding and compact JSON writing.
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include "ScriptedServer.h"
+#include "TestSupport.h"
+#include "service/ApiClient.h"
+#include "service/JsonWriter.h"
+#include "service/PleaseWaitHook.h"
+#include "service/QuillonError.h"
+#include "service/ResultTable.h"
+#include "service/SessionState.h"
+
+using Quillon::Json;
+using QuillonTest::ScriptedServer;
+
+namespace {
+
+QString failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const QuillonError& e) {
+        return e.message();
+    }
+    return u"<no error>"_qs;
+}
+
+// Counts input events that reach it.
+class InputCounter : public QObject {
+public:
+    int keys = 0;
+    int users = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            ++keys;
+        else if (e->type() == QEvent::User)
+            ++users;
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+class TestExecutor : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void retryAfter401Succeeds();
+    void failingStatuses_data();
+    void failingStatuses();
+    void answersThatAreNoTable_data();
+    void answersThatAreNoTable();
+    void bodyOnEveryMethod_data();
+    void bodyOnEveryMethod();
+    void requestWithoutBodyOrToken();
+    void arrayFieldIsPassedOn();
+    void timeLimitEndsSlowAnswer();
+    void refusedConnection();
+    void oversizedAnswerIsRefused();
+    void mappingFailureLeavesNoRows();
+    void secondRequestDuringFirstIsRefused();
+    void inputDuringRequestIsDropped();
+
+    void encodeParameter_data();
+    void encodeParameter();
+    void compactJson_data();
+    void compactJson();
+
+private:
+    void prefill();   // puts two rows into table_, so a failure can be seen to close it
+
+    std::unique_ptr<ScriptedServer> server_;
+    std::unique_ptr<ResultTable> table_;
+    int shows_ = 0;
+    int hides_ = 0;
+    int requestsAtShow_ = -1;
+    int requestsAtHide_ = -1;
+};
+
+void TestExecutor::init()
+{
+    ResetSession();
+    server_ = std::make_unique<ScriptedServer>();
+    QVERIFY(server_->isRunning());
+    Session().BaseUrl = server_->baseUrl();
+    Session().AccessToken = u"tok-123.abc"_qs;
+    table_ = std::make_unique<ResultTable>();
+    shows_ = hides_ = 0;
+    requestsAtShow_ = requestsAtHide_ = -1;
+    TLib::SetPleaseWaitHooks([this] { ++shows_; requestsAtShow_ = server_->requestCount(); },
+                             [this] { ++hides_; requestsAtHide_ = server_->requestCount(); });
+    TLib::SetApiTimeoutMs(5000);
+}
+
+void TestExecutor::cleanup()
+{
+    TLib::SetPleaseWaitHooks({}, {});
+    TLib::SetApiTimeoutMs(0);
+    server_.reset();
+    table_.reset();
+}
+
+void TestExecutor::prefill()
+{
+    server_->enqueue(200, R"([{"a":1,"b":"x"},{"a":2,"b":"y"}])");
+    TLib::Api_Execute(u"/Panel/api/ShopApi/Prefill"_qs, ApiMethod::GET, table_.get(), false);
+    QCOMPARE(table_->RecordCount(), 2);
+    server_->clearRequests();
+}
+
+void TestExecutor::retryAfter401Succeeds()
+{
+    server_->enqueue(401, R"({"message":"expired"})");
+    server_->enqueue(200, R"([{"productId":5,"productName":"خدمت"}])");
+    TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs, ApiMethod::GET, table_.get(), true);
+
+    const auto requests = server_->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].header("Authorization"), QByteArray("Bearer tok-123.abc"));
+    QCOMPARE(requests[1].header("Authorization"), requests[0].header("Authorization"));
+    QCOMPARE(requests[1].method, QByteArray("GET"));
+    QCOMPARE(table_->RecordCount(), 1);
+    QCOMPARE(table_->CurrentRow(), 0);
+    QCOMPARE(table_->FieldByName(u"productName"_qs).AsString(), u"خدمت"_qs);
+    QCOMPARE(shows_, 1);
+    QCOMPARE(hides_, 1);
+    QCOMPARE(requestsAtShow_, 0);   // shown before the request went out
+    QCOMPARE(requestsAtHide_, 2);
+}
+
+void TestExecutor::failingStatuses_data()
+{
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two 403") << QList<int>{403, 403} << 2 << u"API Error 403 - Forbidden"_qs;
+    QTest::newRow("two 401") << QList<int>{401, 401} << 2 << u"API Error 401 - Unauthorized"_qs;
+    QTest::newRow("401 then 500") << QList<int>{401, 500} << 2 << u"API Error 500 - Internal Server Error"_qs;
+    QTest::newRow("404 at once") << QList<int>{404} << 1 << u"API Error 404 - Not Found"_qs;
+    QTest::newRow("500 at once") << QList<int>{500} << 1 << u"API Error 500 - Internal Server Error"_qs;
+    QTest::newRow("201 is no success") << QList<int>{201} << 1 << u"API Error 201 - Created"_qs;
+}
+
+void TestExecutor::failingStatuses()
+{
+    QFETCH(QList<int>, statuses);
+    prefill();
+    for (int s : statuses)
+        server_->enqueue(s, R"([{"a":9}])");
+    const QString text = failureOf([&] {
+        TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::POST, table_.get(), true);
+    });
+    QTEST(text, "text");
+    QTEST(server_->requestCount(), "requests");
+    QCOMPARE(table_->RecordCount(), 0);
+    QVERIFY(!table_->Active());
+    QCOMPARE(table_->FieldCount(), 2);   // column set left as it was
+    QCOMPARE(shows_, 1);
+    QCOMPARE(hides_, 1);
+}
+
+void TestExecutor::answersThatAreNoTable_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("string") << QByteArray(R"("ok")");
+    QTest::newRow("number") << QByteArray("42");
+    QTest::newRow("true") << QByteArray("true");
+    QTest::newRow("broken") << QByteArray(R"([{"a":1})");
+    QTest::newRow("html") << QByteArray("<html></html>");
+}
+
+void TestExecutor::answersThatAreNoTable()
+{
+    QFETCH(QByteArray, body);
+    prefill();
+    server_->enqueue(200, body);
+    const QString text = failureOf([&] {
+        TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::GET, table_.get(), true);
+    });
+    QCOMPARE(text, u"Invalid JSON response format"_qs);
+    QCOMPARE(server_->requestCount(), 1);
+    QCOMPARE(table_->RecordCount(), 0);
+    QCOMPARE(hides_, 1);
+}
+
+void TestExecutor::bodyOnEveryMethod_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QByteArray>("verb");
+    QTest::newRow("POST") << int(ApiMethod::POST) << QByteArray("POST");
+    QTest::newRow("PUT") << int(ApiMethod::PUT) << QByteArray("PUT");
+    QTest::newRow("GET") << int(ApiMethod::GET) << QByteArray("GET");
+    QTest::newRow("DELETE") << int(ApiMethod::DELETE) << QByteArray("DELETE");
+    QTest::newRow("PATCH") << int(ApiMethod::PATCH) << QByteArray("PATCH");
+}
+
+void TestExecutor::bodyOnEveryMethod()
+{
+    QFETCH(int, method);
+    QFETCH(QByteArray, verb);
+    Json body = Json::object();
+    body["fromDate"] = "1403/01/05";
+    body["name"] = "سلام";
+    body["page"] = 1;
+    const Json before = body;
+    const QByteArray expected = QByteArray(R"({"fromDate":"1403\/01\/05","name":"سلام","page":1})");
+
+    server_->enqueue(200, R"({"status":true,"message":"done"})");
+    TLib::Api_Execute(u"/Panel/api/ShopApi/TransactionNaghdiListFilterByData"_qs, ApiMethod(method), table_.get(),
+                      true, body);
+    QCOMPARE(body, before);   // the caller's body is untouched
+    const auto r = server_->requests().value(0);
+    QCOMPARE(r.method, verb);
+    QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(r.header("Content-Length"), QByteArray::number(expected.size()));
+    if (verb != "GET")   // the test server does not read GET bodies
+        QCOMPARE(r.body, expected);
+    QCOMPARE(table_->FieldByName(u"message"_qs).AsString(), u"done"_qs);
+}
+
+void TestExecutor::requestWithoutBodyOrToken()
+{
+    Session().AccessToken.clear();
+    server_->enqueue(200, R"([{"a":1}])");
+    const QString endpoint = u"/Panel/api/ShopApi/OrderListFilterByData?fromDate="_qs
+        + TLib::Api_EncodeParameter(u"1403/01/05"_qs) + u"&q="_qs + TLib::Api_EncodeParameter(u"a b"_qs);
+    TLib::Api_Execute(endpoint, ApiMethod::POST, table_.get(), false);
+    const auto r = server_->requests().value(0);
+    QVERIFY(r.hasHeader("Authorization"));
+    QCOMPARE(r.header("Authorization").trimmed(), QByteArray("Bearer"));
+    QVERIFY(!r.hasHeader("Content-Type"));
+    QVERIFY(r.body.isEmpty());
+    QCOMPARE(r.path, QByteArray("/Panel/api/ShopApi/OrderListFilterByData"));
+    QCOMPARE(r.query, QByteArray("fromDate=1403%2F01%2F05&q=a+b"));   // appended unchanged
+    QCOMPARE(shows_, 0);
+    QCOMPARE(hides_, 0);
+}
+
+void TestExecutor::arrayFieldIsPassedOn()
+{
+    server_->enqueue(200, R"({"first":[{"a":1}],"rows":[{"b":2},{"b":3}]})");
+    TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), false, nullptr, u"rows"_qs);
+    QCOMPARE(table_->RecordCount(), 2);
+    QCOMPARE(table_->FieldByName(u"b"_qs).AsLargeInt(), 2);
+}
+
+void TestExecutor::timeLimitEndsSlowAnswer()
+{
+    prefill();
+    TLib::SetApiTimeoutMs(300);
+    server_->enqueue(200, R"([{"a":1}])", 5000);
+    QElapsedTimer clock;
+    clock.start();
+    const QString text = failureOf([&] {
+        TLib::Api_Execute(u"/Panel/api/ShopApi/Slow"_qs, ApiMethod::GET, table_.get(), true);
+    });
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(text.startsWith(u"سرور در زمان مقرر پاسخ نداد"_qs), qPrintable(text));
+    QCOMPARE(server_->requestCount(), 1);   // a transport failure is not repeated
+    QCOMPARE(table_->RecordCount(), 0);
+    QCOMPARE(hides_, 1);
+}
+
+void TestExecutor::refusedConnection()
+{
+    const int port = server_->port();
+    server_.reset();
+    Session().BaseUrl = u"http://127.0.0.1:"_qs + QString::number(port);
+    TLib::SetPleaseWaitHooks([this] { ++shows_; }, [this] { ++hides_; });
+    const QString text = failureOf([&] {
+        TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), true);
+    });
+    QVERIFY2(text.startsWith(u"اتصال به سرور برقرار نشد"_qs), qPrintable(text));
+    QCOMPARE(hides_, 1);
+}
+
+void TestExecutor::oversizedAnswerIsRefused()
+{
+    QuillonTest::ScriptedAnswer big;
+    big.body = QByteArray(int(Quillon::MaxAnswerBytes) + 16, ' ');
+    big.body[0] = '[';
+    big.body[big.body.size() - 1] = ']';;
+    server_->enqueue(big);
+    const QString text = failureOf([&] {
+        TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), false);
+    });
+    QCOMPARE(text, u"پاسخ سرور بیش از حد بزرگ است"_qs);
+}
+
+void TestExecutor::mappingFailureLeavesNoRows()
+{
+    table_->AddField(u"a"_qs, FieldKind::LargeInt);
+    table_->AddCalculatedField(u"total"_qs, FieldKind::LargeInt, u"جمع"_qs, [](const ResultTable&, int) { return QVariant(1); });
+    server_->enqueue(200, R"([{"a":1,"total":1},{"a":2}])");
+    QVERIFY_THROWS_EXCEPTION(QuillonError,
+                             TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), true));
+    QCOMPARE(table_->RecordCount(), 0);
+    QCOMPARE(hides_, 1);
+}
+
+void TestExecutor::secondRequestDuringFirstIsRefused()
+{
+    server_->enqueue(200, R"([{"a":1}])", 400);
+    server_->enqueue(200, R"([{"a":2}])");
+    QString inner;
+    ResultTable other;
+    QTimer::singleShot(50, this, [&] {
+        inner = failureOf([&] { TLib::Api_Execute(u"/inner"_qs, ApiMethod::GET, &other, false); });
+    });
+    TLib::Api_Execute(u"/outer"_qs, ApiMethod::GET, table_.get(), false);
+    QVERIFY2(inner.startsWith(u"درخواست دیگری در جریان است"_qs), qPrintable(inner));
+    QCOMPARE(server_->requestCount(), 1);
+    QCOMPARE(table_->FieldByName(u"a"_qs).AsLargeInt(), 1);
+}
+
+void TestExecutor::inputDuringRequestIsDropped()
+{
+    InputCounter target;
+    server_->enqueue(200, R"([{"a":1}])", 300);
+    QTimer::singleShot(50, this, [&] {
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::KeyPress));
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    });
+    TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), false);
+    QCoreApplication::processEvents();
+    QCOMPARE(target.users, 1);   // other events go on
+    QCOMPARE(target.keys, 0);    // the key typed during the wait never arrives
+}
+
+void TestExecutor::encodeParameter_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("solar date") << u"1403/01/05"_qs << u"1403%2F01%2F05"_qs;
+    QTest::newRow("blank") << u"a b"_qs << u"a+b"_qs;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("persian") << u"سلام"_qs << u"%D8%B3%D9%84%D8%A7%D9%85"_qs;
+    QTest::newRow("kept marks") << u"AZaz09!$'()*-.@_"_qs << u"AZaz09!$'()*-.@_"_qs;
+    QTest::newRow("escaped marks") << u"\"#%&+,/:;<=>?[\\]^`{|}~"_qs
+                                   << u"%22%23%25%26%2B%2C%2F%3A%3B%3C%3D%3E%3F%5B%5C%5D%5E%60%7B%7C%7D%7E"_qs;
+    QTest::newRow("controls") << QString::fromUtf8("\t\n\x7f") << u"%09%0A%7F"_qs;
+    QTest::newRow("outside the BMP") << QString::fromUtf8("\xF0\x9F\x98\x80") << u"%F0%9F%98%80"_qs;
+}
+
+void TestExecutor::encodeParameter()
+{
+    QFETCH(QString, in);
+    QTEST(TLib::Api_EncodeParameter(in), "out");
+}
+
+void TestExecutor::compactJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("compact");
+    QTest::newRow("order kept, no blanks") << QByteArray(R"({ "z" : 1, "a" : [ true, false, null ] })")
+                                           << QByteArray(R"({"z":1,"a":[true,false,null]})");
+    QTest::newRow("slash and quotes") << QByteArray(R"({"p":"a/b\"c\\d"})") << QByteArray(R"({"p":"a\/b\"c\\d"})");
+    QTest::newRow("short escapes") << QByteArray(R"(["\b\t\n\f\r"])") << QByteArray(R"(["\b\t\n\f\r"])");
+    QTest::newRow("other controls") << QByteArray(R"(["\u0001\u001f\u0000"])")
+                                    << QByteArray(R"(["\u0001\u001f\u0000"])");
+    QTest::newRow("non-ASCII unchanged") << QByteArray(R"({"n":"\u0633\u0644\u0627\u0645 ي"})")
+                                         << QByteArray("{\"n\":\"سلام ي\"}");
+    QTest::newRow("numbers") << QByteArray(R"([1,-2,1.5,1e3,12345678901234])")
+                             << QByteArray(R"([1,-2,1.5,1000.0,12345678901234])");
+    QTest::newRow("nested empty") << QByteArray(R"({"a":{},"b":[]})") << QByteArray(R"({"a":{},"b":[]})");
+}
+
+void TestExecutor::compactJson()
+{
+    QFETCH(QByteArray, json);
+    const QByteArray compact = Quillon::WriteCompactJson(Json::parse(json.toStdString()));
+    QTEST(compact, "compact");
+    QVERIFY(!Json::parse(compact.toStdString(), nullptr, false).is_discarded());
+}
+
+QTEST_GUILESS_MAIN(TestExecutor)
+#include "tst_executor.moc"

@@ -1,0 +1,240 @@
+// JSON answers into Result tables: finding the rows, inferring columns and kinds, storing
+// values, keeping a column set across loads, and a replay of the fuzz corpus.
+#include <QDir>
+#include <QtTest>
+
+#include "service/JsonMapping.h"
+#include "service/QuillonError.h"
+#include "service/ResultTable.h"
+
+using Quillon::Json;
+
+namespace {
+
+QString kindLetter(FieldKind k)
+{
+    switch (k) {
+    case FieldKind::Text: return u"T"_qs;
+    case FieldKind::LargeInt: return u"I"_qs;
+    case FieldKind::Float: return u"F"_qs;
+    case FieldKind::Boolean: return u"B"_qs;
+    }
+    return {};
+}
+
+// "a:I b_c:B" — the fields with their kinds.
+QString columns(const ResultTable& t)
+{
+    QStringList parts;
+    for (const ResultField& f : t.Fields())
+        parts << f.FieldName() + u':' + kindLetter(f.Kind());
+    return parts.join(u' ');
+}
+
+// "1|x;~|null" — rows by ";", cells by "|", a null cell as "~".
+QString rows(const ResultTable& t)
+{
+    QStringList out;
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < t.FieldCount(); ++c)
+            cells << (t.value(r, c).isNull() ? u"~"_qs : t.displayText(r, c));
+        out << cells.join(u'|');
+    }
+    return out.join(u';');
+}
+
+void load(ResultTable& t, const std::string& json, const QString& arrayField = {})
+{
+    Quillon::LoadJsonIntoTable(Json::parse(json), arrayField, t);
+}
+
+} // namespace
+
+class TestMapping : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void answers_data();
+    void answers();
+    void emptyArrayLeavesTableClosed();
+    void columnSetKeptAcrossLoads();
+    void valueColumnIsReplaced();
+    void declaredFieldsReceiveOnlyTheirMembers();
+    void calculatedFieldCollisionFails();
+    void deepNestingIsRefused();
+    void fuzzCorpusReplays();
+};
+
+void TestMapping::answers_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("arrayField");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("rows");
+
+    auto row = [](const char* name, const char* json, const char* arrayField, const char* cols, const char* rowsText) {
+        QTest::newRow(name) << QString::fromUtf8(json) << QString::fromUtf8(arrayField) << QString::fromUtf8(cols)
+                            << QString::fromUtf8(rowsText);
+    };
+    // Finding the row array.
+    row("array member beside plain members", R"({"status":true,"data":[{"a":1},{"a":2}],"n":3})", "", "a:I", "1;2");
+    row("first of two array members", R"({"x":[{"a":1}],"y":[{"b":2},{"b":3}]})", "", "a:I", "1");
+    row("array field picks its member", R"({"x":[{"a":1}],"y":[{"b":2},{"b":3}]})", "y", "b:I", "2;3");
+    row("array field that is no array", R"({"y":5,"x":[{"a":1}]})", "y", "a:I", "1");
+    row("array field letter case is exact", R"({"x":[{"a":1}],"Y":[{"b":2}]})", "y", "a:I", "1");
+    row("object without arrays is one row", R"({"status":true,"message":"12345"})", "", "status:B message:T",
+        "True|12345");
+
+    // Names, order and kinds.
+    row("nested member", R"([{"a":1,"b":{"c":true}}])", "", "a:I b_c:B", "1|True");
+    row("nested order follows the stack", R"([{"a":1,"n1":{"p":1,"q":{"r":2}},"b":"x","n2":{"s":3}}])", "",
+        "a:I b:T n2_s:I n1_p:I n1_q_r:I", "1|x|3|1|2");
+    row("nested kind from its own place", R"([{"c":{"id":"x"},"id":5},{"c":{"id":2}}])", "", "id:I c_id:I",
+        "5|~;~|2");
+    row("first name wins, letter case ignored", R"([{"id":1,"ID":2}])", "", "id:I", "1");
+    row("null then fraction", R"([{"x":null},{"x":2.5}])", "", "x:F", "~;2.5");
+    row("text then number", R"([{"x":"7"},{"x":7}])", "", "x:I", "~;7");
+    row("whole-valued float is a whole number", R"([{"x":5.0},{"x":6}])", "", "x:I", "5;6");
+    row("boolean decided late", R"([{"f":null},{"f":"t"},{"f":false},{"f":true},{"f":1},{"f":null}])", "", "f:B",
+        "False;False;False;True;False;False");
+    row("sixth element does not decide",
+        R"([{"x":null},{"x":null},{"x":"a"},{"x":null},{"x":null},{"x":1}])", "", "x:T", "null;null;a;null;null;1");
+    row("first element without scalars", R"([{},{"value":5},{"x":1}])", "", "value:T", "~;5;~");
+    row("plain texts give a value column and no rows", R"(["a","b"])", "", "value:T", "");
+    row("plain first element, objects later", R"(["a",{"value":"v"},{"x":1},3])", "", "value:T", "v;~");
+    row("non-objects are skipped", R"([{"a":1},5,"x",null,[1],{"a":2}])", "", "a:I", "1;2");
+    row("missing member stays null", R"([{"a":1,"b":"x"},{"a":2}])", "", "a:I b:T", "1|x;2|~");
+
+    // Storing.
+    row("halves to even", R"([{"x":1},{"x":2.5},{"x":3.5},{"x":-2.5},{"x":0.5},{"x":1.7}])", "", "x:I",
+        "1;2;4;-2;0;2");
+    row("beyond 64 bits is null, never wrapped",
+        R"([{"n":1},{"n":9223372036854775807},{"n":9223372036854775808},{"n":-9223372036854775809},{"n":1e300},{"n":-9223372036854775808}])",
+        "", "n:I", "1;9223372036854775807;~;~;~;-9223372036854775808");
+    row("whole numbers above 2^53 stay exact", R"([{"n":9007199254740993}])", "", "n:I", "9007199254740993");
+    row("into text",
+        R"([{"s":"a"},{"s":null},{"s":"b"},{"s":[]},{"s":{"x":1}},{"s":12},{"s":1.5},{"s":true},{"s":[1,2]},{"s":false},{"s":-0.25},{"s":1e25}])",
+        "", "s:T", "a;null;b;;~;12;1.5;true;;false;-0.25;1e+25");
+    row("into fraction", R"([{"f":1.5},{"f":2},{"f":"3"},{"f":true}])", "", "f:F", "1.5;2;~;~");
+    row("persian text", R"([{"name":"علی‌رضا كريمي"}])", "", "name:T", "علی‌رضا كريمي");
+}
+
+void TestMapping::answers()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, arrayField);
+    ResultTable t;
+    load(t, json.toStdString(), arrayField);
+    QTEST(columns(t), "columns");
+    QTEST(rows(t), "rows");
+    QVERIFY(t.Active());
+    QCOMPARE(t.CurrentRow(), t.RecordCount() > 0 ? 0 : -1);
+}
+
+void TestMapping::emptyArrayLeavesTableClosed()
+{
+    ResultTable t;
+    load(t, R"({"data":[]})");
+    QVERIFY(!t.Active());
+    QCOMPARE(t.RecordCount(), 0);
+    QCOMPARE(t.FieldCount(), 0);
+
+    load(t, R"([{"a":1}])");
+    t.Close();
+    load(t, "[]");
+    QVERIFY(!t.Active());
+    QCOMPARE(columns(t), u"a:I"_qs);   // columns kept
+}
+
+void TestMapping::columnSetKeptAcrossLoads()
+{
+    ResultTable t;
+    load(t, R"([{"a":1,"b":"x"}])");
+    load(t, R"([{"c":1,"d":2},{"a":"text","d":3}])");
+    QCOMPARE(columns(t), u"a:I b:T"_qs);
+    QCOMPARE(rows(t), u"~|~;~|~"_qs);
+
+    // Matching is by name: members of later answers land in the kept columns by their kind.
+    load(t, R"([{"b":7,"a":2.5}])");
+    QCOMPARE(rows(t), u"2|7"_qs);
+
+    const std::string big(1000, 'x');
+    load(t, R"([{"b":")" + big + R"("}])");
+    QCOMPARE(t.value(0, 1).toString().size(), 1000);   // texts longer than 255 characters are kept whole
+}
+
+void TestMapping::valueColumnIsReplaced()
+{
+    ResultTable t;
+    load(t, R"([1,2])");
+    QCOMPARE(columns(t), u"value:T"_qs);
+    load(t, R"([{"x":true}])");
+    QCOMPARE(columns(t), u"x:B"_qs);
+    QCOMPARE(rows(t), u"True"_qs);
+}
+
+void TestMapping::declaredFieldsReceiveOnlyTheirMembers()
+{
+    ResultTable t;
+    t.AddField(u"personId"_qs, FieldKind::LargeInt, u"شناسه"_qs);
+    t.AddField(u"Family"_qs, FieldKind::Text);   // names match exactly: "family" does not fill it
+    t.AddField(u"score"_qs, FieldKind::Float);   // declared kind wins over the answer's
+    load(t, R"([{"personId":12,"family":"x","score":3,"other":1}])");
+    QCOMPARE(columns(t), u"personId:I Family:T score:F"_qs);
+    QCOMPARE(rows(t), u"12|~|3"_qs);
+}
+
+void TestMapping::calculatedFieldCollisionFails()
+{
+    ResultTable t;
+    t.AddField(u"a"_qs, FieldKind::LargeInt);
+    t.AddCalculatedField(u"total"_qs, FieldKind::LargeInt, u"جمع"_qs, [](const ResultTable&, int) { return QVariant(); });
+    QSignalSpy reset(&t, &ResultTable::reset);
+    QVERIFY_THROWS_EXCEPTION(QuillonError, load(t, R"([{"a":1,"total":0},{"a":2},{"a":3,"total":5}])"));
+    // Refused on the first row: nothing posted, and the grid is told to follow again.
+    QCOMPARE(t.RecordCount(), 0);
+    QCOMPARE(reset.count(), 1);
+
+
+    // The column set stays, so the next answer is matched against it: the rows before the
+    // refused member stay posted, and the cursor is not moved back to the first row.
+    QVERIFY_THROWS_EXCEPTION(QuillonError, load(t, R"([{"a":1},{"a":2},{"a":3,"total":5},{"a":4}])"));
+    QCOMPARE(rows(t), u"1|~;2|~"_qs);
+    QCOMPARE(t.CurrentRow(), 1);
+    QCOMPARE(reset.count(), 2);
+}
+
+void TestMapping::deepNestingIsRefused()
+{
+    std::string json = "[";
+    for (int i = 0; i < 100; ++i)
+        json += "{\"a\":";
+    json += "1";
+    json += std::string(100, '}') + "]";
+    ResultTable t;
+    QVERIFY_THROWS_EXCEPTION(QuillonError, load(t, json));
+
+    std::string ok = "[{\"x\":1,";
+    for (int i = 0; i < 10; ++i)
+        ok += "\"k\":{";
+    ok += "\"v\":2" + std::string(10, '}') + "}]";
+    load(t, ok);
+    QCOMPARE(columns(t), u"x:I k_k_k_k_k_k_k_k_k_k_v:I"_qs);
+}
+
+void TestMapping::fuzzCorpusReplays()
+{
+    const QDir dir(qEnvironmentVariable("QUILLON_SOURCE_DIR") + u"/bench/fuzz_corpus/mapping"_qs);
+    const QStringList files = dir.entryList(QDir::Files);
+    QVERIFY2(files.size() >= 10, qPrintable(dir.path()));
+    for (const QString& name : files) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        Quillon::FuzzMappingOneInput(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMapping)
+#include "tst_mapping.moc"
