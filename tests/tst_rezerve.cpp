@@ -1,0 +1,373 @@
+// The order-code page driven for real, offscreen, against the in-process sandbox: lookup of a
+// reserved order by its code, acceptance, rejection, empty answers and codes holding
+// characters that must not leak into the query.
+#include "SignInFixture.h"
+#include "TestSupport.h"
+
+#include "app/AmountEntry.h"
+#include "app/ErrorReport.h"
+#include "app/PageHost.h"
+#include "pages/HomeForm.h"
+#include "pages/OrderTexts.h"
+#include "pages/RezerveNewForm.h"
+#include "service/ApiClient.h"
+#include "service/ResultTable.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace QuillonTest;
+using namespace Quillon::OrderTexts;
+namespace sb = halvora::sandbox;
+
+class TestRezerve : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void startState();
+    void lookupAndAccept();
+    void rejectionAndEditedCode();
+    void emptyAcceptanceAnswer();
+    void emptyCodeSendsNothing();
+    void codeSentAsOneValue_data();
+    void codeSentAsOneValue();
+    void secondLookups();
+    void escapeReturnsHome();
+
+private:
+    TRezerveNewForm* openPage();
+    QStringList visibleTabs(const TRezerveNewForm* page) const;
+    QString activeTab(const TRezerveNewForm* page) const { return page->PageControl1->currentWidget()->objectName(); }
+    QStringList queriesOf(const std::string& operation) const;
+    void lookup(TRezerveNewForm* page, const QString& code);
+    // Reserved order codes of the demo shop not used by an earlier test.
+    QString freshCode();
+
+    std::unique_ptr<TempSettingsHome> home_;
+    std::unique_ptr<SandboxSession> session_;
+    std::unique_ptr<QTabWidget> host_;
+    std::unique_ptr<LocalePin> locale_;
+    std::vector<std::string> codes_;
+};
+
+void TestRezerve::initTestCase()
+{
+    home_ = std::make_unique<TempSettingsHome>();
+    locale_ = std::make_unique<LocalePin>(QLocale(QLocale::English, QLocale::UnitedStates));
+    session_ = std::make_unique<SandboxSession>();
+    QVERIFY(session_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
+    QString error;
+    QVERIFY2(TLib::Api_GetAccessToken(error), qPrintable(error));
+    codes_ = session_->sandbox.reservedOrderCodes();
+    QVERIFY(codes_.size() >= 6);
+
+    host_ = std::make_unique<QTabWidget>();
+    host_->setLayoutDirection(Qt::RightToLeft);
+    auto* sheet = new QWidget;
+    host_->addTab(sheet, QString());
+    Quillon::PageHost::instance().setArea(host_.get(), sheet);
+    host_->resize(1000, 680);
+    host_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+}
+
+void TestRezerve::init()
+{
+    session_->sandbox.clearFaults();
+    session_->sandbox.clearRequests();
+}
+
+void TestRezerve::cleanupTestCase()
+{
+    Quillon::PageHost::instance().setArea(nullptr, nullptr);
+    host_.reset();
+    session_.reset();
+    locale_.reset();
+    home_.reset();
+}
+
+TRezerveNewForm* TestRezerve::openPage()
+{
+    auto* page = TLib::Show<TRezerveNewForm>();
+    QCoreApplication::processEvents();
+    return page;
+}
+
+QStringList TestRezerve::visibleTabs(const TRezerveNewForm* page) const
+{
+    QStringList names;
+    for (int i = 0; i < page->PageControl1->count(); ++i)
+        if (page->PageControl1->isTabVisible(i))
+            names << page->PageControl1->widget(i)->objectName();
+    return names;
+}
+
+QStringList TestRezerve::queriesOf(const std::string& operation) const
+{
+    QStringList list;
+    const std::string path = "/Panel/api/ShopApi/" + operation;
+    for (const auto& r : session_->sandbox.requests())
+        if (r.path == path)
+            list << QString::fromStdString(r.method + " " + r.query);
+    return list;
+}
+
+void TestRezerve::lookup(TRezerveNewForm* page, const QString& code)
+{
+    page->checkCodeEdit->setText(code);
+    QTest::keyClick(page->checkCodeEdit, Qt::Key_Return);
+}
+
+QString TestRezerve::freshCode()
+{
+    if (codes_.empty())
+        return QString();
+    const std::string code = codes_.back();
+    codes_.pop_back();
+    return QString::fromStdString(code);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TestRezerve::startState()
+{
+    TRezerveNewForm* page = openPage();
+    QCOMPARE(host_->tabText(0), RezerveTitle());
+    QCOMPARE(page->PageControl1->widget(0), page->TabSheet3);
+    QCOMPARE(page->PageControl1->widget(1), page->TabSheet4);
+    QCOMPARE(page->PageControl1->tabText(0), OrderTabCaption());
+    QCOMPARE(page->PageControl1->tabText(1), QString());
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet4"));
+    QCOMPARE(page->aSearchOrderCode->text(), SearchOrderCaption());
+    QCOMPARE(page->aCheckOrder->text(), OrderTabCaption());
+    QCOMPARE(page->returnButton(), page->ReturnButton);
+    // The code box takes any text.
+    page->checkCodeEdit->setText(QStringLiteral("a b&c=1"));
+    QCOMPARE(page->checkCodeEdit->text(), QStringLiteral("a b&c=1"));
+}
+
+void TestRezerve::lookupAndAccept()
+{
+    const QString code = freshCode();
+    TRezerveNewForm* page = openPage();
+    DialogAnswerer answerer;
+    lookup(page, code);
+    QVERIFY(answerer.answered().isEmpty());
+    QCOMPARE(queriesOf("CheckTicket"), QStringList{QStringLiteral("GET acceptCode=") + code});
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet3"));
+
+    // The twelve boxes: texts as received, amounts grouped.
+    const ResultTable* t = page->OrderQuery;
+    QCOMPARE(t->RecordCount(), 1);
+    auto field = [t](const char* name) { return t->ValueOf(0, QString::fromLatin1(name)).toString(); };
+    const std::pair<QLineEdit*, QString> asReceived[] = {
+        {page->Order.SefareshDahandeh2Edit, field("personFullName")}, {page->Order.ShopName2Edit, field("shopName")},
+        {page->Order.Product2Edit, field("productName")},            {page->Order.OrderDate2Edit, field("orderShamsiDate")},
+        {page->Order.NumberEdit, field("orderNumber")},
+    };
+    for (const auto& [box, text] : asReceived) {
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(box->text(), text);
+    }
+    const std::pair<QLineEdit*, const char*> grouped[] = {
+        {page->Order.PriceEdit, "productPrice"},  {page->Order.SumPriceEdit, "sumPrice"},
+        {page->Order.OffUseEdit, "offUse"},       {page->Order.OffPriceEdit, "offPrice"},
+        {page->Order.VamPriceEdit, "vamPrice"},   {page->Order.walletPriceEdit, "walletPrice"},
+        {page->Order.RemainPriceEdit, "remainPrice"},
+    };
+    for (const auto& [box, name] : grouped)
+        QCOMPARE(box->text(), TLib::StringToPrice(field(name)));
+    QVERIFY(page->Order.SumPriceEdit->text().contains(QLatin1Char(',')));
+    const QString orderId = field("orderId");
+
+    // Enter in the code box looks up again; it never accepts.
+    QTest::keyClick(page->checkCodeEdit, Qt::Key_Return);
+    QCOMPARE(queriesOf("CheckTicket").size(), 2);
+    QVERIFY(queriesOf("AcceptTicket").isEmpty());
+
+    // Acceptance: the service's message as an Information, then the blank tab with the code
+    // box empty and focused.
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
+    QCOMPARE(queriesOf("AcceptTicket"), QStringList{QStringLiteral("POST acceptCode=") + code});
+    QCOMPARE(answerer.texts(), QStringList{QString::fromUtf8("سفارش شماره ") + orderId + QString::fromUtf8(" تایید شد")});
+    QCOMPARE(answerer.answered()[0].kind, QStringLiteral("Information"));
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
+    QVERIFY(page->checkCodeEdit->text().isEmpty());
+    QCOMPARE(page->window()->focusWidget(), page->checkCodeEdit);
+
+    // The accepted order is no longer reserved: a lookup finds no row.
+    answerer.answer(QStringLiteral("bitbtn1"));
+    lookup(page, code);
+    QCOMPARE(answerer.texts().value(1), ApiProblem());
+    QCOMPARE(answerer.answered()[1].kind, QStringLiteral("Error"));
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
+}
+
+void TestRezerve::rejectionAndEditedCode()
+{
+    // Accept one order, then look another one up and edit the box back to the accepted code:
+    // the acceptance sends the edited text, and the service refuses it.
+    const QString used = freshCode();
+    const QString other = freshCode();
+    TRezerveNewForm* page = openPage();
+    DialogAnswerer answerer;
+    lookup(page, used);
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet4"));
+
+    lookup(page, other);
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet3"));
+    const QString shown = page->Order.SefareshDahandeh2Edit->text();
+    page->checkCodeEdit->setText(used);
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
+    QCOMPARE(queriesOf("AcceptTicket").value(1), QStringLiteral("POST acceptCode=") + used);
+    QCOMPARE(answerer.texts().value(1), QString::fromUtf8("این سفارش قبلا تایید شده است"));
+    QCOMPARE(answerer.answered()[1].kind, QStringLiteral("Error"));
+    // Everything stays, so the shop can try again.
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
+    QCOMPARE(page->checkCodeEdit->text(), used);
+    QCOMPARE(page->Order.SefareshDahandeh2Edit->text(), shown);
+}
+
+void TestRezerve::emptyAcceptanceAnswer()
+{
+    const QString code = freshCode();
+    TRezerveNewForm* page = openPage();
+    lookup(page, code);
+    session_->sandbox.failNext("AcceptTicket", 200, {}, "[]");
+    DialogAnswerer answerer;
+    QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
+    QCOMPARE(queriesOf("AcceptTicket").size(), 1);
+    QVERIFY(answerer.answered().isEmpty());
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
+    QCOMPARE(page->checkCodeEdit->text(), code);
+    codes_.insert(codes_.begin(), code.toStdString()); // still reserved
+}
+
+void TestRezerve::emptyCodeSendsNothing()
+{
+    TRezerveNewForm* page = openPage();
+    DialogAnswerer answerer;
+    answerer.answer(QStringLiteral("bitbtn1"));
+    lookup(page, QString());
+    QCOMPARE(answerer.texts(), QStringList{WrongCode()});
+    QCOMPARE(answerer.answered()[0].kind, QStringLiteral("Error"));
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
+
+    const QString code = freshCode();
+    lookup(page, code);
+    page->checkCodeEdit->clear();
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
+    QCOMPARE(answerer.texts().value(1), EmptyOrderCode());
+    QCOMPARE(answerer.answered()[1].kind, QStringLiteral("Error"));
+    QCOMPARE(queriesOf("CheckTicket").size(), 1);
+    QVERIFY(queriesOf("AcceptTicket").isEmpty());
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
+    codes_.insert(codes_.begin(), code.toStdString());
+}
+
+void TestRezerve::codeSentAsOneValue_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("letters and digits") << QStringLiteral("AB12cd") << QStringLiteral("acceptCode=AB12cd");
+    QTest::newRow("ampersand, equals, blank") << QStringLiteral("12&orderId=5 x")
+                                              << QStringLiteral("acceptCode=12%26orderId%3D5+x");
+    QTest::newRow("persian") << QString::fromUtf8("کد۱") << QStringLiteral("acceptCode=%DA%A9%D8%AF%DB%B1");
+}
+
+void TestRezerve::codeSentAsOneValue()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    TRezerveNewForm* page = openPage();
+    DialogAnswerer answerer;
+    answerer.answer(QStringLiteral("bitbtn1"));
+    lookup(page, typed);
+    QCOMPARE(queriesOf("CheckTicket"), QStringList{QStringLiteral("GET ") + sent});
+    QCOMPARE(answerer.texts(), QStringList{ApiProblem()});
+
+    // The acceptance sends the box's text the same way.
+    const QString code = freshCode();
+    lookup(page, code);
+    page->checkCodeEdit->setText(typed);
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
+    QCOMPARE(queriesOf("AcceptTicket"), QStringList{QStringLiteral("POST ") + sent});
+    // The service read one acceptCode holding the whole text, and found no such order.
+    QCOMPARE(answerer.texts().value(1), QString::fromUtf8("سفارشی با این کد یافت نشد"));
+    codes_.insert(codes_.begin(), code.toStdString());
+}
+
+void TestRezerve::secondLookups()
+{
+    const QString first = freshCode();
+    const QString second = freshCode();
+    TRezerveNewForm* page = openPage();
+    lookup(page, first);
+    lookup(page, second);
+    // All twelve boxes now show the second order.
+    QCOMPARE(page->Order.SefareshDahandeh2Edit->text(),
+             page->OrderQuery->ValueOf(0, QStringLiteral("personFullName")).toString());
+    QCOMPARE(page->Order.RemainPriceEdit->text(),
+             TLib::StringToPrice(page->OrderQuery->ValueOf(0, QStringLiteral("remainPrice")).toString()));
+    const QString price = page->Order.PriceEdit->text();
+    const QString remain = page->Order.RemainPriceEdit->text();
+
+    // A failed lookup: reported, and the order on screen stays.
+    session_->sandbox.failNext("CheckTicket", 500);
+    DialogAnswerer answerer;
+    answerer.answer(QStringLiteral("Enter"));
+    lookup(page, first);
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(answerer.answered()[0].title, TLib::ApplicationTitle());
+    QCOMPARE(answerer.texts()[0], QStringLiteral("API Error 500 - Internal Server Error."));
+    QCOMPARE(page->OrderQuery->RecordCount(), 0);
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
+    QCOMPARE(page->Order.PriceEdit->text(), price);
+
+    // An amount that is no number: the boxes before it take the new order, then the filling
+    // stops and the error is reported.
+    session_->sandbox.failNext("CheckTicket", 200, {},
+                               R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n",)"
+                               R"("orderShamsiDate":"1404/01/01","orderNumber":4,"productPrice":1000,)"
+                               R"("sumPrice":"","offUse":0,"offPrice":0,"vamPrice":0,"walletPrice":0,"remainPrice":0})");
+    answerer.answer(QStringLiteral("Enter"));
+    lookup(page, first);
+    QCOMPARE(answerer.answered().size(), 2);
+    QCOMPARE(answerer.answered()[1].title, TLib::ApplicationTitle());
+    QCOMPARE(page->Order.SefareshDahandeh2Edit->text(), QStringLiteral("p"));
+    QCOMPARE(page->Order.PriceEdit->text(), QStringLiteral("1,000"));
+    QCOMPARE(page->Order.NumberEdit->text(), QStringLiteral("4"));
+    QCOMPARE(page->Order.RemainPriceEdit->text(), remain);
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
+    codes_.insert(codes_.begin(), {first.toStdString(), second.toStdString()});
+}
+
+void TestRezerve::escapeReturnsHome()
+{
+    TRezerveNewForm* page = openPage();
+    lookup(page, QString::fromStdString(codes_.front()));
+    host_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+    session_->sandbox.clearRequests();
+    QTest::keyClick(page->checkCodeEdit, Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<TMainMenuForm*>(Quillon::PageHost::instance().currentPage()));
+    QVERIFY(queriesOf("AcceptTicket").isEmpty());
+}
+
+QTEST_MAIN(TestRezerve)
+#include "tst_rezerve.moc"
