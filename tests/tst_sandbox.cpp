@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QDate>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -728,6 +729,37 @@ private slots:
         third.start();
         QCOMPARE(hasOrder(third), -1); // reset: tokens and orders are gone
         QCOMPARE(third.reservedOrderCodes().size(), size_t(15));
+    }
+
+    void tls()
+    {
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                                                  QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                                  QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            QSKIP("openssl could not make a test certificate");
+        sb::Options options;
+        options.tlsCert = cert.toStdString();
+        options.tlsKey = key.toStdString();
+        sb::Sandbox secure(options);
+        secure.start();
+        QCOMPARE(secure.baseUrl(), "https://127.0.0.1:" + std::to_string(secure.port()));
+        httplib::SSLClient cli("127.0.0.1", secure.port());
+        cli.set_ca_cert_path(options.tlsCert.c_str());
+        cli.enable_server_certificate_verification(true);
+        auto r = cli.Get("/Panel/api/AccountApi/Login?mobile=09120000000");
+        QVERIFY(r);
+        QCOMPARE(r->status, 200);
+        QVERIFY(!secure.lastCodeFor(sb::kShopUserMobile).empty());
+
+        sb::Options broken = options;
+        broken.tlsCert = dir.filePath(QStringLiteral("missing.pem")).toStdString();
+        sb::Sandbox bad(broken);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, bad.start());
     }
 
     void seedIsDeterministic()

@@ -982,7 +982,7 @@ struct Sandbox::Impl {
         s.set_read_timeout(10, 0);
         s.set_write_timeout(10, 0);
         s.set_payload_max_length(1024 * 1024);
-        s.new_task_queue = [] { return new httplib::ThreadPool(12); };
+        s.new_task_queue = [] { return new httplib::ThreadPool(16); };
     }
 
     static int listenOn(httplib::Server& s, int port, std::thread& thread)

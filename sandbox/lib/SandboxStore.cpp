@@ -42,10 +42,12 @@ CREATE TABLE IF NOT EXISTS orders (
   off_use INTEGER NOT NULL, off_price INTEGER NOT NULL, vam_price INTEGER NOT NULL,
   wallet_price INTEGER NOT NULL, remain_price INTEGER NOT NULL, accept_code TEXT UNIQUE);
 CREATE INDEX IF NOT EXISTS orders_shop_state_date ON orders(shop_id, state, order_date);
+CREATE INDEX IF NOT EXISTS orders_person_state ON orders(person_id, state);
 CREATE TABLE IF NOT EXISTS transactions (
   id INTEGER PRIMARY KEY, shop_id INTEGER NOT NULL REFERENCES shops(id),
   order_id INTEGER NOT NULL REFERENCES orders(id), person_id INTEGER NOT NULL REFERENCES persons(id),
   amount INTEGER NOT NULL, tx_date TEXT NOT NULL, tx_time TEXT NOT NULL, cmnt TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS transactions_shop_date ON transactions(shop_id, tx_date);
 CREATE TABLE IF NOT EXISTS settlements (
   id INTEGER PRIMARY KEY, shop_id INTEGER NOT NULL REFERENCES shops(id), created TEXT NOT NULL,
   amount INTEGER NOT NULL, upto_order_id INTEGER NOT NULL, open INTEGER NOT NULL);
