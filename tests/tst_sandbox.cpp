@@ -670,6 +670,15 @@ private slots:
         QCOMPARE(log[0].path, shop("GetShopProduct"));
         QVERIFY(log[0].hasAuthorization);
 
+        // The body of a POST is recorded once it has been read.
+        const std::string cash = "{\"filterOrderId\":\"7\",\"page\":\"1\"}";
+        QCOMPARE(api.post(shop("TransactionNaghdiListFilterByData"), cash).status, 200);
+        QCOMPARE(sandbox_->requests().back().body, cash);
+        sandbox_->clearRequests();
+        QCOMPARE(api.post(shop("TransactionNaghdiListFilterByData"), cash).status, 200);
+        QCOMPARE(sandbox_->requests().size(), size_t(1));
+        QCOMPARE(sandbox_->requests().back().body, cash);
+
         // The raw query string is recorded as sent.
         api.get(shop("OrderListFilterByData?fromDate=1405%2F09%2F01&") + kTail);
         QCOMPARE(sandbox_->requests().back().query, std::string("fromDate=1405%2F09%2F01&") + kTail);

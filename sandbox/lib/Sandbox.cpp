@@ -210,6 +210,7 @@ struct Sandbox::Impl {
     std::map<std::string, std::string> loginOutbox, acceptOutbox;
     std::deque<Fault> faults;
     std::vector<LoggedRequest> log;
+    std::size_t logCleared = 0; // entries dropped by clearRequests()
     int delayMs = 0;
     bool refuseAccess = false;
     std::string publishedBuild;
@@ -449,9 +450,31 @@ struct Sandbox::Impl {
         };
     }
 
+    // The request log is written before the body has been read (pre-routing); the handlers
+    // fill in the body of their request's entry once it is there. Entries are numbered from the
+    // start of the run, so a cleared log never receives a body meant for an older entry.
+    static std::size_t& loggedNumber()
+    {
+        thread_local std::size_t number = 0;
+        return number;
+    }
+    void logBody(const Req& req)
+    {
+        if (req.body.empty())
+            return;
+        std::lock_guard lock(stateMutex);
+        const std::size_t n = loggedNumber();
+        if (n >= logCleared && n - logCleared < log.size()) {
+            LoggedRequest& entry = log[n - logCleared];
+            if (entry.path == req.path && entry.body.empty())
+                entry.body = req.body;
+        }
+    }
+
     httplib::Server::Handler withDb(Handler fn)
     {
         return guarded([this, fn = std::move(fn)](const Req& req, Res& res) {
+            logBody(req);
             std::lock_guard lock(dbMutex);
             fn(req, res);
         });
@@ -933,6 +956,7 @@ struct Sandbox::Impl {
             const auto q = req.target.find('?');
             log.push_back(LoggedRequest{req.method, req.path, q == std::string::npos ? std::string() : req.target.substr(q + 1), req.body,
                                         req.has_header("Authorization")});
+            loggedNumber() = logCleared + log.size() - 1;
             for (auto it = faults.begin(); it != faults.end(); ++it) {
                 if (req.path.find(it->pathContains) != std::string::npos) {
                     fault = *it;
@@ -1109,6 +1133,7 @@ std::vector<LoggedRequest> Sandbox::requests() const
 void Sandbox::clearRequests()
 {
     std::lock_guard lock(d->stateMutex);
+    d->logCleared += d->log.size();
     d->log.clear();
 }
 
