@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "app/DataGrid.h"
@@ -89,7 +90,7 @@ private slots:
                                  QStringLiteral("مبلغ فاکتور")};
         for (int c = 0; c < titles.size(); ++c)
             QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), titles.at(c));
-        QVERIFY(grid.view()->isColumnHidden(4));
+        QCOMPARE(m->columnCount(), 4); // the hidden field has no column
         for (int r = 0; r < 4; ++r)
             QCOMPARE(m->headerData(r, Qt::Vertical).toInt(), r + 1);
         QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("1500000")); // plain digits, no grouping
@@ -163,6 +164,15 @@ private slots:
         top->moveSection(0, 3);
         grid.resize(900, 300);
         QTRY_COMPARE(used(), grid.view()->viewport()->width());
+
+        // A load long enough to bring the vertical scroll bar narrows the width to fill.
+        Json many = Json::array();
+        for (int i = 0; i < 60; ++i)
+            many.push_back(order(i, "نام", "سازمان", i));
+        Quillon::LoadJsonIntoTable(many, QString(), table);
+        QVERIFY(grid.view()->verticalScrollBar()->isVisible());
+        QCOMPARE(used(), grid.view()->viewport()->width());
+        QCOMPARE(grid.view()->horizontalScrollBar()->maximum(), 0);
     }
 
     void foldForSearch_data()

@@ -123,31 +123,17 @@ int DataGrid::recordOfRow(int viewRow) const
 void DataGrid::hideField(const QString& name)
 {
     hiddenFields_.insert(name.toCaseFolded());
-    model_->setUnsearchedFields(hiddenFields_);
-    filter_->refilter();
-    applyHiddenFields();
+    filter_->setHiddenFields(hiddenFields_);
+    computeWeights();
     fitColumns();
-}
-
-void DataGrid::applyHiddenFields()
-{
-    const ResultTable* t = table();
-    const int columns = filter_->columnCount();
-    for (int c = 0; c < columns; ++c) {
-        const bool hide = t && c < t->FieldCount() && hiddenFields_.contains(t->FieldAt(c).FieldName().toCaseFolded());
-        view_->setColumnHidden(c, hide);
-    }
 }
 
 void DataGrid::modelReset()
 {
     // Column shares are measured once per column set, from the first load that has records;
     // later loads keep the widths the user may have set.
-    const ResultTable* t = table();
-    const int columns = t ? t->FieldCount() : 0;
-    if (weights_.size() != columns || (!weightsFromRecords_ && t && t->RecordCount() > 0))
+    if (weights_.size() != filter_->columnCount() || (!weightsFromRecords_ && filter_->rowCount() > 0))
         computeWeights();
-    applyHiddenFields();
     fitColumns();
     view_->scrollToTop();
     if (filter_->rowCount() > 0) {
@@ -168,20 +154,19 @@ void DataGrid::modelReset()
 
 void DataGrid::computeWeights()
 {
+    // Shares of the shown columns (hidden fields have none), from the titles and the first
+    // records.
     weights_.clear();
     weightsFromRecords_ = false;
-    const ResultTable* t = table();
-    if (!t)
-        return;
     const QFontMetrics titleMetrics(view_->horizontalHeader()->font());
     const QFontMetrics cellMetrics(view_->font());
-    const int columns = t->FieldCount();
-    const int rows = std::min(t->RecordCount(), kSampledRows);
+    const int columns = filter_->columnCount();
+    const int rows = std::min(filter_->rowCount(), kSampledRows);
     weightsFromRecords_ = rows > 0;
     for (int c = 0; c < columns; ++c) {
-        int width = titleMetrics.horizontalAdvance(t->FieldAt(c).Title()) + 20;
+        int width = titleMetrics.horizontalAdvance(filter_->headerData(c, Qt::Horizontal).toString()) + 20;
         for (int r = 0; r < rows; ++r)
-            width = std::max(width, cellMetrics.horizontalAdvance(t->displayText(r, c)) + 14);
+            width = std::max(width, cellMetrics.horizontalAdvance(filter_->index(r, c).data().toString()) + 14);
         weights_.insert(c, std::min(width, kMaxInitialWidth));
     }
 }
@@ -193,11 +178,6 @@ void DataGrid::fitColumns()
     fitting_ = true;
     const auto done = qScopeGuard([this] { fitting_ = false; });
     QHeaderView* top = view_->horizontalHeader();
-    // Lay the view out first so the row header's width and the scroll bars are settled.
-    view_->doItemsLayout();
-    const int available = view_->viewport()->width();
-    if (available <= 0 || top->count() == 0)
-        return;
     QList<int> visible;
     double total = 0;
     for (int v = 0; v < top->count(); ++v) {
@@ -209,24 +189,34 @@ void DataGrid::fitColumns()
     }
     if (visible.isEmpty() || total <= 0)
         return;
-    // The header's signals are held back while the columns are sized: the view would answer
-    // each one with a delayed repaint of its own, after the repaint of the load.
-    const bool wasBlocked = top->blockSignals(true);
-    int used = 0;
-    for (int i = 0; i < visible.size(); ++i) {
-        const int logical = visible.at(i);
-        int width;
-        if (i + 1 == visible.size())
-            width = available - used;
-        else
-            width = int(std::floor(available * weights_.value(logical, 100) / total));
-        width = std::max(width, top->minimumSectionSize());
-        top->resizeSection(logical, width);
-        used += width;
+    // Sizing the columns can show or hide a scroll bar and so change the width to fill: lay
+    // out and size again until the width holds (a second pass at most, in practice).
+    for (int pass = 0; pass < 3; ++pass) {
+        view_->doItemsLayout();
+        const int available = view_->viewport()->width();
+        if (available <= 0)
+            return;
+        // The header's signals are held back while the columns are sized: the view would
+        // answer each one with a delayed repaint of its own, after the repaint of the load.
+        const bool wasBlocked = top->blockSignals(true);
+        int used = 0;
+        for (int i = 0; i < visible.size(); ++i) {
+            const int logical = visible.at(i);
+            int width;
+            if (i + 1 == visible.size())
+                width = available - used;
+            else
+                width = int(std::floor(available * weights_.value(logical, 100) / total));
+            width = std::max(width, top->minimumSectionSize());
+            top->resizeSection(logical, width);
+            used += width;
+        }
+        top->blockSignals(wasBlocked);
+        fittedWidth_ = available;
+        view_->doItemsLayout();
+        if (view_->viewport()->width() == available)
+            break;
     }
-    top->blockSignals(wasBlocked);
-    fittedWidth_ = available;
-    view_->doItemsLayout();
 }
 
 void DataGrid::sectionResized(int logicalIndex, int, int newSize)

@@ -49,7 +49,6 @@ protected:
 private:
     void modelReset();
     void computeWeights();
-    void applyHiddenFields();
     void sectionResized(int logicalIndex, int oldSize, int newSize);
     void currentChanged(const QModelIndex& current);
 

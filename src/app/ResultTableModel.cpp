@@ -203,6 +203,26 @@ void GridFilterModel::setSearchText(const QString& text)
     invalidateRowsFilter();
 }
 
+void GridFilterModel::setHiddenFields(const QSet<QString>& foldedNames)
+{
+    hidden_ = foldedNames;
+    if (auto* model = qobject_cast<ResultTableModel*>(sourceModel()))
+        model->setUnsearchedFields(foldedNames);
+    invalidateColumnsFilter();
+    invalidateRowsFilter();
+}
+
+bool GridFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const
+{
+    if (hidden_.isEmpty() || sourceParent.isValid())
+        return true;
+    const auto* model = qobject_cast<const ResultTableModel*>(sourceModel());
+    const ResultTable* table = model ? model->table() : nullptr;
+    if (!table || sourceColumn >= table->FieldCount())
+        return true;
+    return !hidden_.contains(table->FieldAt(sourceColumn).FieldName().toCaseFolded());
+}
+
 bool GridFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     if (terms_.isEmpty() || sourceParent.isValid())

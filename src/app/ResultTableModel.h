@@ -55,7 +55,7 @@ private:
 };
 
 // Keeps the records in which every blank-separated term of the search text occurs in some
-// cell, compared in folded form.
+// cell, compared in folded form, and leaves out the columns of fields kept out of sight.
 class GridFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -63,15 +63,17 @@ public:
 
     void setSearchText(const QString& text);
     QString searchText() const { return text_; }
-    // Applies the search again (after the searched columns changed).
-    void refilter() { invalidateRowsFilter(); }
+    // Case-folded names of fields whose columns are not shown (nor searched).
+    void setHiddenFields(const QSet<QString>& foldedNames);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
 
 private:
     QString text_;
     QStringList terms_;
+    QSet<QString> hidden_;
 };
 
 } // namespace Quillon
