@@ -93,7 +93,10 @@ bool isTransportError(QNetworkReply::NetworkError e)
 {
     const int code = int(e);
     // 1-99 connection, 100-199 proxy, 300-399 protocol; 200-299 and 400-499 stand for HTTP
-    // statuses, which the caller decides on from the status code itself.
+    // statuses, which the caller decides on from the status code itself. So does
+    // ProtocolInvalidOperationError: Qt reports an HTTP 400 answer with it.
+    if (e == QNetworkReply::ProtocolInvalidOperationError)
+        return false;
     return (code >= 1 && code < 200) || (code >= 300 && code < 400);
 }
 
