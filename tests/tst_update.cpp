@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <httplib.h>
+
+#include <thread>
+
 using QuillonTest::DialogAnswerer;
 using QuillonTest::SandboxSession;
 
@@ -86,13 +90,17 @@ private slots:
         QFile::remove(marker_);
         Quillon::SetUpdaterPath(updaterPresent ? dir_.filePath(u"UpdateTools"_qs) : dir_.filePath(u"missing"_qs));
         SandboxSession s;
-        s.sandbox.setPublishedBuild(published.toStdString());
         TMainForm w;
         Session().BuildDate = build;
-        Quillon::PageHost::instance().setArea(w.MainControl, w.TabSheet1);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The first page (the login page) finds the running build published: nothing happens.
+        s.sandbox.setPublishedBuild(build.toStdString());
         DialogAnswerer answerer;
+        w.show();
+        QVERIFY(QuillonTest::WaitFor([] { return Quillon::PageHost::instance().currentPage() != nullptr; }));
+        QCOMPARE(answerer.answered().size(), 0);
+        QVERIFY(w.isVisible());
+        // Then the home page finds the published build of this case.
+        s.sandbox.setPublishedBuild(published.toStdString());
         if (update)
             answerer.answer(u"bitbtn1"_qs);
         TLib::Show<TMainMenuForm>();
@@ -112,25 +120,33 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void nothingHappensWithoutNetworkOrVersionFile_data()
+    void nothingHappensWithoutNetwork()
     {
-        QTest::addColumn<bool>("network");
-        QTest::newRow("no network") << false;
-        QTest::newRow("version file missing") << true;
-    }
-    void nothingHappensWithoutNetworkOrVersionFile()
-    {
-        QFETCH(bool, network);
         SandboxSession s;
         s.sandbox.setPublishedBuild("1499/01/01");
-        if (network)
-            s.sandbox.failNext("version.txt", 404, {}, "1499/01/01");
-        else
-            Quillon::ForceNetworkState(false);
-        Session().BuildDate = u"1405/02/23"_qs;
-        QCOMPARE(Quillon::FetchUpdateVerdict(Session().BuildDate),
-                 network ? Quillon::UpdateVerdict::NotServed : Quillon::UpdateVerdict::NoNetwork);
-        QCOMPARE(s.sandbox.requests().size(), network ? size_t(1) : size_t(0));
+        Quillon::ForceNetworkState(false);
+        QCOMPARE(Quillon::FetchUpdateVerdict(u"1405/02/23"_qs), Quillon::UpdateVerdict::NoNetwork);
+        QCOMPARE(s.sandbox.requests().size(), size_t(0));
+        Quillon::ForceNetworkState(std::nullopt);
+    }
+
+    void missingVersionFileMeansNoUpdate()
+    {
+        // A server that has no version file: 404 with a body that would otherwise be newer.
+        httplib::Server server;
+        server.set_keep_alive_max_count(1);
+        server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+            res.set_content("1499/01/01", "text/plain");
+        });
+        const int port = server.bind_to_any_port("127.0.0.1");
+        std::thread thread([&] { server.listen_after_bind(); });
+        QVERIFY(QuillonTest::WaitFor([&] { return server.is_running(); }, 5000));
+        Quillon::SetUpdateOrigin(u"http://127.0.0.1:"_qs + QString::number(port));
+        const auto verdict = Quillon::FetchUpdateVerdict(u"1405/02/23"_qs);
+        Quillon::SetUpdateOrigin(QString());
+        server.stop();
+        thread.join();
+        QCOMPARE(verdict, Quillon::UpdateVerdict::NotServed);
     }
 
     void unreachableVersionServerIsAnError()
