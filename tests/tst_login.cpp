@@ -111,7 +111,7 @@ private slots:
         TLoginForm* p = loginPage();
         typeInto(p->txtMobile, typed);
         DialogAnswerer answerer;
-        answerer.answer(u"Enter"_qs);
+        answerer.answer(u"bitbtn1"_qs);
         QTest::mouseClick(p->btnLogin, Qt::LeftButton);
         QCOMPARE(answerer.texts(), QStringList{u"شماره موبایل به درستی تکمیل نشده است"_qs});
         QCOMPARE(answerer.answered().first().kind, u"Warning"_qs);

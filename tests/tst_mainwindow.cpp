@@ -243,7 +243,7 @@ private slots:
         TMainForm* w = openMainWindow();
         TProbeForm::failOnShow = true;
         DialogAnswerer answerer;
-        answerer.answer(u"Enter"_qs);
+        answerer.answer(u"bitbtn1"_qs);
         TProbeForm* page = TLib::Show<TProbeForm>();
         QCOMPARE(answerer.texts().size(), 1);
         QVERIFY2(answerer.texts().first().startsWith(u"خطای آزمایشی در نمایش صفحه"_qs), qPrintable(answerer.texts().first()));
