@@ -11,7 +11,11 @@
 TPageForm::TPageForm(QWidget* parent) : QWidget(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
+    // Pages are white unless they paint panels of their own.
     setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
     // Esc anywhere in the window that holds the page runs its return button (the page is
     // the only one in the page area, so there is never more than one such shortcut).
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);

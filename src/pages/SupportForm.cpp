@@ -104,14 +104,18 @@ TSupportForm::TSupportForm(QWidget* parent) : TPageForm(parent)
 
 QString TSupportForm::ContactText()
 {
-    const QString hours = QStringLiteral(HALVORA_SUPPORT_HOURS);
+    // Numbers, addresses and hours written left to right stay in their order inside the
+    // right-to-left line (a left-to-right isolate around each value).
+    auto value = [](const char* text) {
+        return QString(QChar(0x2066)) + QString::fromUtf8(text) + QChar(0x2069);
+    };
+    const QString hours = value(HALVORA_SUPPORT_HOURS);
     const QStringList lines = {
-        QStringLiteral("دفتر مرکزی :") + QStringLiteral(" ") + QStringLiteral(HALVORA_SUPPORT_ADDRESS),
-        QStringLiteral("تلفن:") + QStringLiteral(" ") + QStringLiteral(HALVORA_SUPPORT_PHONE)
-            + QStringLiteral(" ") + hours,
-        QStringLiteral("همراه پشتیبانی :") + QStringLiteral(" ") + QStringLiteral(HALVORA_SUPPORT_MOBILE)
-            + QStringLiteral(" - ") + QStringLiteral(HALVORA_SUPPORT_MOBILE2) + QStringLiteral(" ") + hours,
-        QStringLiteral("پست الکترونیک :") + QStringLiteral(" ") + QStringLiteral(HALVORA_SUPPORT_EMAIL),
+        QStringLiteral("دفتر مرکزی :") + QStringLiteral(" ") + value(HALVORA_SUPPORT_ADDRESS),
+        QStringLiteral("تلفن:") + QStringLiteral(" ") + value(HALVORA_SUPPORT_PHONE) + QStringLiteral(" ") + hours,
+        QStringLiteral("همراه پشتیبانی :") + QStringLiteral(" ") + value(HALVORA_SUPPORT_MOBILE) + QStringLiteral(" - ")
+            + value(HALVORA_SUPPORT_MOBILE2) + QStringLiteral(" ") + hours,
+        QStringLiteral("پست الکترونیک :") + QStringLiteral(" ") + value(HALVORA_SUPPORT_EMAIL),
     };
     return lines.join(QStringLiteral("\n\n"));
 }
