@@ -140,6 +140,45 @@ private slots:
         QVERIFY(!w->Image3->isVisible() && w->Image15->isVisible());
     }
 
+    void actionsOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("aRezerveNew") << u"aRezerveNew"_qs << u"ثبت کد سفارش"_qs << u"TRezerveNewForm"_qs;
+        QTest::newRow("aNewOrder") << u"aNewOrder"_qs << u"ثبت سفارش جدید"_qs << u"TOrderNewForm"_qs;
+        QTest::newRow("aProductList") << u"aProductList"_qs << u"لیست محصولات"_qs << u"TProductListForm"_qs;
+        QTest::newRow("aRezerveList") << u"aRezerveList"_qs << u"سفارشات رزرو"_qs << u"TRezerveListForm"_qs;
+        QTest::newRow("aOrderList") << u"aOrderList"_qs << u"سفارشات قطعی"_qs << u"TOrderListForm"_qs;
+        QTest::newRow("aCashList") << u"aCashList"_qs << u"دریافت نقدی"_qs << u"TCashListForm"_qs;
+        QTest::newRow("aSupport") << u"aSupport"_qs << u"پشتیبانی سامانه"_qs << u"TSupportForm"_qs;
+        QTest::newRow("home: aNewOrder") << u"home:aNewOrder"_qs << u"ثبت سفارش جدید"_qs << u"TOrderNewForm"_qs;
+        QTest::newRow("home: aRezerveNew") << u"home:aRezerveNew"_qs << u"ثبت کد سفارش"_qs << u"TRezerveNewForm"_qs;
+    }
+    void actionsOpenTheirPages()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, caption);
+        QFETCH(QString, page);
+        QVERIFY(s_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
+        TMainForm* w = openMainWindow();
+        QVERIFY(w->isSignedInView());
+        QAction* a = nullptr;
+        if (action.startsWith(u"home:"_qs)) {
+            auto* home = qobject_cast<TMainMenuForm*>(current());
+            QVERIFY(home);
+            a = home->findChild<QAction*>(action.mid(5));
+        } else {
+            a = w->findChild<QAction*>(action);
+        }
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        DialogAnswerer answerer; // a page that fails to load reports it; the test goes on
+        a->trigger();
+        QCOMPARE(QString::fromLatin1(current()->metaObject()->className()), page);
+        QCOMPARE(w->MainControl->tabText(0), current()->caption());
+    }
+
     void restoreFailures_data()
     {
         QTest::addColumn<bool>("network");
