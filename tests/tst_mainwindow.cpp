@@ -3,7 +3,9 @@
 // Esc and show-handler errors, and the typed-letter mapping inside pages.
 #include "SignInFixture.h"
 #include "TestSupport.h"
+#include "app/DimmerForm.h"
 #include "app/MainForm.h"
+#include "app/MessageDialog.h"
 #include "app/PageHost.h"
 #include "pages/HomeForm.h"
 #include "pages/LoginForm.h"
@@ -301,6 +303,24 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!probe);
         QCOMPARE(w->TabSheet1->findChildren<TPageForm*>().size(), 1);
+    }
+
+    void modalDialogDimsTheMainWindow()
+    {
+        TMainForm* w = openMainWindow();
+        bool dimmed = false;
+        DialogAnswerer answerer;
+        answerer.answer(u"bitbtn1"_qs, [&](QWidget*) {
+            TDimmerForm* dimmer = Quillon::ModalDimmer::instance().dimmer();
+            dimmed = dimmer && dimmer->isVisible()
+                     && (dimmer->geometry() == w->geometry() || dimmer->geometry() == w->frameGeometry());
+            if (!dimmed)
+                qWarning() << "dimmer" << (dimmer ? dimmer->isVisible() : false) << (dimmer ? dimmer->geometry() : QRect())
+                           << w->geometry();
+        });
+        TLib::Message(u"پیام"_qs, IMsgType::Information, IMsgButton::Ok);
+        QVERIFY(dimmed);
+        QVERIFY(!Quillon::ModalDimmer::instance().dimmer()->isVisible());
     }
 
     void pageRegistryRunsByName()
