@@ -123,14 +123,15 @@ private slots:
             DialogAnswerer inner;
             inner.answer(u"Esc"_qs, [&](QWidget*) {
                 int visible = 0;
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    visible += qobject_cast<TDimmerForm*>(w) && w->isVisible();
+                for (TDimmerForm* d : main_->findChildren<TDimmerForm*>())
+                    visible += d->isVisible();
                 dimmersWhileNested = visible;
             });
             TLib::Message(u"درونی"_qs, IMsgType::Warning, IMsgButton::Ok);
         });
         TLib::Message(u"بیرونی"_qs, IMsgType::Warning, IMsgButton::Ok);
         QVERIFY(dimmedWhileOuter);
+        QCOMPARE(dimmer->geometry(), main_->rect());
         QCOMPARE(dimmersWhileNested, 1);
         QVERIFY(!dimmer->isVisible());
 

@@ -3,18 +3,19 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
 
-TDimmerForm::TDimmerForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+TDimmerForm::TDimmerForm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DimmerForm"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
-    setWindowOpacity(0.5);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+void TDimmerForm::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128));
 }
 
 namespace Quillon {
@@ -36,13 +37,17 @@ void ModalDimmer::setTarget(QWidget* mainWindow)
     if (!dimmer_)
         dimmer_ = new TDimmerForm(mainWindow);
     else
-        dimmer_->setParent(mainWindow, dimmer_->windowFlags());
+        dimmer_->setParent(mainWindow);
     update();
 }
 
 bool ModalDimmer::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == target_ && dimmer_) {
+        dimmer_->setGeometry(target_->rect());
+        return false;
+    }
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Destroy)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
@@ -65,7 +70,8 @@ void ModalDimmer::update()
         return;
     const bool dim = !modals_.isEmpty() && Session().DimOnModal && target_ && target_->isVisible();
     if (dim) {
-        dimmer_->setGeometry(target_->geometry());
+        dimmer_->setGeometry(target_->rect());
+        dimmer_->raise();
         if (!dimmer_->isVisible())
             dimmer_->show();
     } else if (dimmer_->isVisible()) {

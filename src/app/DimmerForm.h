@@ -1,6 +1,10 @@
 #pragma once
-// A semi-transparent window laid over the main window while at least one modal dialog is open
+// A semi-transparent layer laid over the main window while at least one modal dialog is open
 // (and the session allows dimming). Nested dialogs dim once.
+//
+// The layer is a child widget covering the main window rather than a window of its own: a child
+// is blended by Qt itself, so it dims without a compositing window manager (a separate window
+// with an opacity turns solid black there), and it can never be stacked above the dialog.
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -9,6 +13,9 @@ class TDimmerForm : public QWidget {
     Q_OBJECT
 public:
     explicit TDimmerForm(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 namespace Quillon {
@@ -18,7 +25,7 @@ class ModalDimmer : public QObject {
     Q_OBJECT
 public:
     static ModalDimmer& instance();
-    // The window to cover (the main window); the dimmer follows its geometry.
+    // The window to cover (the main window).
     void setTarget(QWidget* mainWindow);
     QWidget* target() const { return target_; }
     TDimmerForm* dimmer() const { return dimmer_; }
