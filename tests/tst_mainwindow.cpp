@@ -312,8 +312,7 @@ private slots:
         DialogAnswerer answerer;
         answerer.answer(u"bitbtn1"_qs, [&](QWidget*) {
             TDimmerForm* dimmer = Quillon::ModalDimmer::instance().dimmer();
-            dimmed = dimmer && dimmer->isVisible()
-                     && (dimmer->geometry() == w->geometry() || dimmer->geometry() == w->frameGeometry());
+            dimmed = dimmer && dimmer->isVisible() && dimmer->parentWidget() == w && dimmer->geometry() == w->rect();
             if (!dimmed)
                 qWarning() << "dimmer" << (dimmer ? dimmer->isVisible() : false) << (dimmer ? dimmer->geometry() : QRect())
                            << w->geometry();
