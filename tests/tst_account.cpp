@@ -2,7 +2,9 @@
 // text, the renewal bound and the expiry by full date and time.
 #include "SignInFixture.h"
 #include "TestSupport.h"
+#include "service/ApiClient.h"
 #include "service/QuillonError.h"
+#include "service/ResultTable.h"
 
 #include <QtTest>
 
@@ -419,6 +421,40 @@ private slots:
         QCOMPARE(s_->count("POST", "GetAccessToken"), 1 + Quillon::kMaxTokenRenewals);
         QCOMPARE(s_->count("POST", "GetUserInfo"), 1 + Quillon::kMaxTokenRenewals);
         QCOMPARE(Session().UserName, u"before"_qs);
+    }
+
+    void shopRequestRenewsAnExpiredToken()
+    {
+        QVERIFY(s_->storeRefreshToken(kShopUser));
+        QString error;
+        QVERIFY(TLib::Api_GetAccessToken(error));
+        const QString first = Session().AccessToken;
+        ResultTable products;
+
+        // Within the token's life the shop request goes out alone.
+        s_->sandbox.clearRequests();
+        TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs, ApiMethod::GET, &products, false);
+        QCOMPARE(s_->accountRequests(), 0);
+
+        // Sixteen minutes later the token is renewed first, and the request carries the new one.
+        const QDateTime later = QDateTime::currentDateTime().addSecs(16 * 60);
+        Quillon::SetAccountClock([later] { return later; });
+        s_->sandbox.clearRequests();
+        TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs, ApiMethod::GET, &products, false);
+        QCOMPARE(s_->count("POST", "GetAccessToken"), 1);
+        QCOMPARE(s_->count("GET", "GetShopProduct"), 1);
+        QVERIFY(Session().AccessToken != first);
+        QVERIFY(products.RecordCount() > 0);
+
+        // A renewal that fails is reported, and nothing is sent with the stale token.
+        const QDateTime evenLater = later.addSecs(16 * 60);
+        Quillon::SetAccountClock([evenLater] { return evenLater; });
+        s_->sandbox.failNext("GetAccessToken", 500, {}, "down");
+        s_->sandbox.clearRequests();
+        QVERIFY_THROWS_EXCEPTION(QuillonError, TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs,
+                                                                 ApiMethod::GET, &products, false));
+        QCOMPARE(s_->count("GET", "GetShopProduct"), 0);
+        QCOMPARE(products.RecordCount(), 0);
     }
 
     void failedRenewalHasItsOwnText()

@@ -1,4 +1,5 @@
 #include "ApiClient.h"
+#include "AccountApi.h"
 #include "JsonMapping.h"
 #include "JsonWriter.h"
 #include "PleaseWaitHook.h"
@@ -32,6 +33,20 @@ private:
     bool m_loading;
 };
 
+// A token held past its reckoned expiry is renewed before it is sent. The service refuses
+// expired tokens, and the refusal is answered only by repeating the same request, so without
+// this every operation would fail from then on until the program is started again.
+// (An empty token is sent as it is: there is nothing to renew.)
+void renewExpiredAccessToken()
+{
+    const SessionState& session = Session();
+    if (session.AccessToken.isEmpty() || session.AccessTokenExpiry.isEmpty() || !Quillon::AccessTokenNeedsRenewal())
+        return;
+    QString error;
+    if (!TLib::Api_GetAccessToken(error))
+        throw QuillonError(error);
+}
+
 void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool loading,
              const std::optional<QByteArray>& body, const QString& arrayField)
 {
@@ -40,6 +55,7 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
         table->Close();
 
     try {
+        renewExpiredAccessToken();
         Quillon::HttpHeaders headers;
         headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + Session().AccessToken.toUtf8()});
         if (body)

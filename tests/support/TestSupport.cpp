@@ -66,10 +66,13 @@ AnsweredDialog describe(QWidget* dialog)
 
 void act(QWidget* dialog, const QString& how)
 {
+    // Keys go to the dialog's own focus widget: the application's focus may still be in the
+    // window below while the dialog is being activated.
+    QWidget* keyTarget = dialog->focusWidget() ? dialog->focusWidget() : dialog;
     if (how == QLatin1String("Esc")) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
+        QTest::keyClick(keyTarget, Qt::Key_Escape);
     } else if (how == QLatin1String("Enter")) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Return);
+        QTest::keyClick(keyTarget, Qt::Key_Return);
     } else if (how == QLatin1String("Close")) {
         dialog->close();
     } else {
