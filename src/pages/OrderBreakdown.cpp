@@ -2,6 +2,7 @@
 
 #include "app/AmountEntry.h"
 #include "app/Fonts.h"
+#include "app/PageHost.h"
 #include "pages/OrderTexts.h"
 #include "service/ResultTable.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace Quillon {
 
@@ -46,23 +48,78 @@ QFrame* PageBand(QWidget* parent, const QString& name, const QString& colour)
     return f;
 }
 
+PageHeading BuildPageHeader(QWidget* parent, const QString& title, const QPixmap& picture, const QString& imageName,
+                            const QString& titleName)
+{
+    PageHeading heading;
+    heading.panel = PageBand(parent, QStringLiteral("TopPanel"), QStringLiteral("#F4EED9"));
+    heading.panel->setFixedHeight(47);
+    heading.layout = new QHBoxLayout(heading.panel);
+    heading.layout->setContentsMargins(6, 1, 6, 1);
+    auto* icon = new QLabel(heading.panel);
+    icon->setObjectName(imageName);
+    icon->setPixmap(picture);
+    icon->setFixedSize(picture.size());
+    heading.title = new QLabel(title, heading.panel);
+    heading.title->setObjectName(titleName);
+    heading.title->setFont(UiFont(QStringLiteral("B Homa"), 21, false, true));
+    heading.layout->addWidget(icon); // right to left: the picture at the right
+    heading.layout->addWidget(heading.title);
+    heading.layout->addStretch(1);
+    return heading;
+}
+
 QFrame* PageHeader(QWidget* parent, const QString& title)
 {
-    QFrame* top = PageBand(parent, QStringLiteral("TopPanel"), QStringLiteral("#F4EED9"));
-    top->setFixedHeight(47);
-    auto* layout = new QHBoxLayout(top);
-    layout->setContentsMargins(6, 1, 6, 1);
-    auto* icon = new QLabel(top);
-    icon->setObjectName(QStringLiteral("HeaderImage"));
-    icon->setPixmap(orderPicture());
-    icon->setFixedSize(40, 40);
-    auto* label = new QLabel(title, top);
-    label->setObjectName(QStringLiteral("HeaderLabel"));
-    label->setFont(UiFont(QStringLiteral("B Homa"), 21, false, true));
-    layout->addWidget(icon); // right to left: the picture at the right
-    layout->addWidget(label);
-    layout->addStretch(1);
-    return top;
+    return BuildPageHeader(parent, title, orderPicture(), QStringLiteral("HeaderImage"), QStringLiteral("HeaderLabel"))
+        .panel;
+}
+
+QVBoxLayout* OrderPageLayout(QWidget* page, const QString& title)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+    layout->addWidget(PageHeader(page, title));
+    return layout;
+}
+
+SearchStrip AddSearchStrip(QBoxLayout* layout, QWidget* page, const QString& label, const QString& boxName,
+                           QAction* search)
+{
+    SearchStrip strip;
+    QFrame* panel = PageBand(page, QStringLiteral("SearchPanel"), QStringLiteral("#EBEBEB"));
+    auto* panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(8, 5, 8, 5);
+    strip.box = new QLineEdit(panel);
+    strip.box->setObjectName(boxName);
+    strip.box->setLayoutDirection(Qt::LeftToRight);
+    strip.box->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    strip.box->setFixedWidth(170);
+    strip.button = new ActionButton(search, panel);
+    strip.button->setObjectName(QStringLiteral("SearchButton"));
+    panelLayout->addWidget(BoxLabel(label, strip.box, panel));
+    panelLayout->addWidget(strip.box);
+    panelLayout->addWidget(strip.button);
+    panelLayout->addStretch(1);
+    layout->addWidget(panel);
+    return strip;
+}
+
+ActionButton* AddReturnStrip(QBoxLayout* layout, TPageForm* page, QAction* aReturn, const QString& buttonName)
+{
+    QFrame* bottom = PageBand(page, QStringLiteral("BottomPanel"), QStringLiteral("#CBD3E1"));
+    bottom->setFixedHeight(41);
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(6, 5, 6, 5);
+    auto* button = new ActionButton(aReturn, bottom);
+    button->setObjectName(buttonName);
+    button->setFixedSize(75, 29);
+    bottomLayout->addStretch(1);
+    bottomLayout->addWidget(button); // right to left: the last item sits at the left
+    layout->addWidget(bottom);
+    page->setReturnButton(button);
+    return button;
 }
 
 QLineEdit* ReadOnlyBox(QWidget* parent, const QString& name)

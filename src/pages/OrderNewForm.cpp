@@ -110,27 +110,12 @@ TOrderNewForm::TOrderNewForm(QWidget* parent) : TPageForm(parent)
     Quillon::OnTriggered(aDeleteOrder, [this] { aDeleteOrderExecute(); });
     Quillon::OnTriggered(aReturn, [this] { aReturnExecute(); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
-    layout->addWidget(Quillon::PageHeader(this, NewOrderTitle()));
-
+    QVBoxLayout* layout = Quillon::OrderPageLayout(this, NewOrderTitle());
     // Search strip: usable at every step.
-    QFrame* search = Quillon::PageBand(this, QStringLiteral("SearchPanel"), QStringLiteral("#EBEBEB"));
-    auto* searchLayout = new QHBoxLayout(search);
-    searchLayout->setContentsMargins(8, 5, 8, 5);
-    mobileEdit = new QLineEdit(search);
-    mobileEdit->setObjectName(QStringLiteral("mobileEdit"));
-    mobileEdit->setLayoutDirection(Qt::LeftToRight);
-    mobileEdit->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    mobileEdit->setFixedWidth(170);
-    SearchButton = new Quillon::ActionButton(aSearchMobile, search);
-    SearchButton->setObjectName(QStringLiteral("SearchButton"));
-    searchLayout->addWidget(Quillon::BoxLabel(MobileLabel(), mobileEdit, search));
-    searchLayout->addWidget(mobileEdit);
-    searchLayout->addWidget(SearchButton);
-    searchLayout->addStretch(1);
-    layout->addWidget(search);
+    const Quillon::SearchStrip search =
+        Quillon::AddSearchStrip(layout, this, MobileLabel(), QStringLiteral("mobileEdit"), aSearchMobile);
+    mobileEdit = search.box;
+    SearchButton = search.button;
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -143,17 +128,7 @@ TOrderNewForm::TOrderNewForm(QWidget* parent) : TPageForm(parent)
     PageControl1->addTab(buildOrderTab(), OrderTabCaption());
     layout->addWidget(PageControl1, 1);
 
-    QFrame* bottom = Quillon::PageBand(this, QStringLiteral("BottomPanel"), QStringLiteral("#CBD3E1"));
-    bottom->setFixedHeight(41);
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(6, 5, 6, 5);
-    ReturnButton = new Quillon::ActionButton(aReturn, bottom);
-    ReturnButton->setObjectName(QStringLiteral("ReturnButton"));
-    ReturnButton->setFixedSize(75, 29);
-    bottomLayout->addStretch(1);
-    bottomLayout->addWidget(ReturnButton); // right to left: the last item sits at the left
-    layout->addWidget(bottom);
-    setReturnButton(ReturnButton);
+    ReturnButton = Quillon::AddReturnStrip(layout, this, aReturn, QStringLiteral("ReturnButton"));
 
     // The filters are wired before the other handlers of the same boxes.
     Quillon::MakeNumberBox(mobileEdit);

@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -34,26 +33,12 @@ TRezerveNewForm::TRezerveNewForm(QWidget* parent) : TPageForm(parent)
     Quillon::OnTriggered(aCheckOrder, [this] { aCheckOrderExecute(); });
     Quillon::OnTriggered(aReturn, [this] { aReturnExecute(); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
-    layout->addWidget(Quillon::PageHeader(this, RezerveTitle()));
-
-    QFrame* search = Quillon::PageBand(this, QStringLiteral("SearchPanel"), QStringLiteral("#EBEBEB"));
-    auto* searchLayout = new QHBoxLayout(search);
-    searchLayout->setContentsMargins(8, 5, 8, 5);
-    checkCodeEdit = new QLineEdit(search);
-    checkCodeEdit->setObjectName(QStringLiteral("checkCodeEdit"));
-    checkCodeEdit->setLayoutDirection(Qt::LeftToRight);
-    checkCodeEdit->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    checkCodeEdit->setFixedWidth(170);
-    SearchButton = new Quillon::ActionButton(aSearchOrderCode, search);
-    SearchButton->setObjectName(QStringLiteral("SearchButton"));
-    searchLayout->addWidget(Quillon::BoxLabel(OrderCodeLabel(), checkCodeEdit, search));
-    searchLayout->addWidget(checkCodeEdit);
-    searchLayout->addWidget(SearchButton);
-    searchLayout->addStretch(1);
-    layout->addWidget(search);
+    QVBoxLayout* layout = Quillon::OrderPageLayout(this, RezerveTitle());
+    // Search strip: the code box takes any text.
+    const Quillon::SearchStrip search =
+        Quillon::AddSearchStrip(layout, this, OrderCodeLabel(), QStringLiteral("checkCodeEdit"), aSearchOrderCode);
+    checkCodeEdit = search.box;
+    SearchButton = search.button;
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -77,17 +62,7 @@ TRezerveNewForm::TRezerveNewForm(QWidget* parent) : TPageForm(parent)
     PageControl1->addTab(TabSheet4, QString());
     layout->addWidget(PageControl1, 1);
 
-    QFrame* bottom = Quillon::PageBand(this, QStringLiteral("BottomPanel"), QStringLiteral("#CBD3E1"));
-    bottom->setFixedHeight(41);
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(6, 5, 6, 5);
-    ReturnButton = new Quillon::ActionButton(aReturn, bottom);
-    ReturnButton->setObjectName(QStringLiteral("ReturnButton"));
-    ReturnButton->setFixedSize(75, 29);
-    bottomLayout->addStretch(1);
-    bottomLayout->addWidget(ReturnButton);
-    layout->addWidget(bottom);
-    setReturnButton(ReturnButton);
+    ReturnButton = Quillon::AddReturnStrip(layout, this, aReturn, QStringLiteral("ReturnButton"));
 
     // Enter in the code box looks the order up; acceptance has its button alone.
     connect(checkCodeEdit, &QLineEdit::returnPressed, aSearchOrderCode, &QAction::trigger);
