@@ -4,6 +4,7 @@
 #include "app/DataGrid.h"
 #include "app/SolarDatePicker.h"
 #include "pages/HomeForm.h"
+#include "pages/OrderBreakdown.h"
 #include "service/ApiClient.h"
 #include "service/ResultTable.h"
 
@@ -29,10 +30,7 @@ TCashListForm::TCashListForm(QWidget* parent) : TPageForm(parent)
         Quillon::BuildListPageFrame(this, aReturn, QStringLiteral("لیست دریافت های نقدی"));
     Button1 = frame.returnButton;
 
-    QFrame* filters = new QFrame(frame.middle);
-    filters->setObjectName(QStringLiteral("FilterPanel"));
-    filters->setFrameShape(QFrame::StyledPanel);
-    filters->setStyleSheet(QStringLiteral("#FilterPanel { background: #EBEBEB; border: 1px solid #B9B9B9; }"));
+    QFrame* filters = Quillon::PageBand(frame.middle, QStringLiteral("FilterPanel"), QStringLiteral("#EBEBEB"));
     auto* grid = new QGridLayout(filters);
     grid->setContentsMargins(8, 5, 8, 5);
     grid->setHorizontalSpacing(6);

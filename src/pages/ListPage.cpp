@@ -1,9 +1,9 @@
 #include "pages/ListPage.h"
 
 #include "app/DataGrid.h"
-#include "app/Fonts.h"
 #include "app/SolarDatePicker.h"
 #include "pages/HomeForm.h"
+#include "pages/OrderBreakdown.h"
 #include "service/ApiClient.h"
 #include "service/ResultTable.h"
 #include "service/SessionState.h"
@@ -22,16 +22,6 @@ namespace Quillon {
 namespace {
 
 const QString kSazmanEndpoint = QStringLiteral("/Panel/api/ShopApi/GetAllSazman");
-
-QFrame* band(QWidget* parent, const char* name, const QString& colour)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid #B9B9B9; }")
-                         .arg(QString::fromLatin1(name), colour));
-    return f;
-}
 
 // A sheet with lines: the header icon of the list pages.
 QPixmap listPicture()
@@ -141,21 +131,10 @@ ListPageFrame BuildListPageFrame(TPageForm* page, QAction* aReturn, const QStrin
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(8);
 
-    QFrame* top = band(page, "TopPanel", QStringLiteral("#F4EED9"));
-    top->setFixedHeight(47);
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(6, 1, 6, 1);
-    auto* image = new QLabel(top);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setPixmap(listPicture());
-    image->setFixedSize(44, 42);
-    frame.title = new QLabel(title, top);
-    frame.title->setObjectName(QStringLiteral("TitleLabel"));
-    frame.title->setFont(UiFont(QStringLiteral("B Homa"), 21, false, true));
-    topLayout->addWidget(image);   // right to left: the icon at the right
-    topLayout->addWidget(frame.title);
-    topLayout->addStretch(1);
-    layout->addWidget(top);
+    const PageHeading heading =
+        BuildPageHeader(page, title, listPicture(), QStringLiteral("Image1"), QStringLiteral("TitleLabel"));
+    frame.title = heading.title;
+    layout->addWidget(heading.panel);
 
     frame.middle = new QFrame(page);
     frame.middle->setObjectName(QStringLiteral("MiddlePanel"));
@@ -164,17 +143,7 @@ ListPageFrame BuildListPageFrame(TPageForm* page, QAction* aReturn, const QStrin
     frame.middleLayout->setSpacing(8);
     layout->addWidget(frame.middle, 1);
 
-    QFrame* bottom = band(page, "BottomPanel", QStringLiteral("#CBD3E1"));
-    bottom->setFixedHeight(41);
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(6, 5, 6, 5);
-    frame.returnButton = new ActionButton(aReturn, bottom);
-    frame.returnButton->setObjectName(QStringLiteral("Button1"));
-    frame.returnButton->setFixedSize(75, 29);
-    bottomLayout->addStretch(1);
-    bottomLayout->addWidget(frame.returnButton);   // right to left: the last item sits at the left
-    layout->addWidget(bottom);
-    page->setReturnButton(frame.returnButton);
+    frame.returnButton = AddReturnStrip(layout, page, aReturn, QStringLiteral("Button1"));
     return frame;
 }
 
@@ -220,10 +189,7 @@ TOrderListBaseForm::TOrderListBaseForm(QWidget* parent, const QString& caption, 
     const Quillon::ListPageFrame frame = Quillon::BuildListPageFrame(this, aReturn, caption);
     Button1 = frame.returnButton;
 
-    QFrame* filters = new QFrame(frame.middle);
-    filters->setObjectName(QStringLiteral("FilterPanel"));
-    filters->setFrameShape(QFrame::StyledPanel);
-    filters->setStyleSheet(QStringLiteral("#FilterPanel { background: #EBEBEB; border: 1px solid #B9B9B9; }"));
+    QFrame* filters = Quillon::PageBand(frame.middle, QStringLiteral("FilterPanel"), QStringLiteral("#EBEBEB"));
     auto* bar = new QHBoxLayout(filters);
     bar->setContentsMargins(8, 5, 8, 5);
     bar->setSpacing(6);

@@ -1,8 +1,8 @@
 #include "pages/SupportForm.h"
 
 #include "BuildConfig.h"
-#include "app/Fonts.h"
 #include "pages/HomeForm.h"
+#include "pages/OrderBreakdown.h"
 
 #include <QAction>
 #include <QFrame>
@@ -29,16 +29,6 @@ QPixmap supportPicture()
     return pixmap;
 }
 
-QFrame* band(QWidget* parent, const char* name, const QString& colour)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid #B9B9B9; }")
-                         .arg(QString::fromLatin1(name), colour));
-    return f;
-}
-
 } // namespace
 
 TSupportForm::TSupportForm(QWidget* parent) : TPageForm(parent)
@@ -55,27 +45,16 @@ TSupportForm::TSupportForm(QWidget* parent) : TPageForm(parent)
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
 
-    QFrame* top = band(this, "TopPanel", QStringLiteral("#F4EED9"));
-    top->setFixedHeight(47);
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(6, 1, 6, 1);
-    auto* image2 = new QLabel(top);
-    image2->setObjectName(QStringLiteral("Image2"));
-    image2->setPixmap(supportPicture());
-    image2->setFixedSize(48, 45);
-    Label40 = new QLabel(QStringLiteral("پشتیبانی سامانه"), top);
-    Label40->setObjectName(QStringLiteral("Label40"));
-    Label40->setFont(Quillon::UiFont(QStringLiteral("B Homa"), 21, false, true));
-    InfoLabel = new QLabel(top);
+    const Quillon::PageHeading heading = Quillon::BuildPageHeader(
+        this, QStringLiteral("پشتیبانی سامانه"), supportPicture(), QStringLiteral("Image2"), QStringLiteral("Label40"));
+    Label40 = heading.title;
+    InfoLabel = new QLabel(heading.panel);
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
     InfoLabel->hide();
-    topLayout->addWidget(image2); // right to left: the picture at the right
-    topLayout->addWidget(Label40);
-    topLayout->addStretch(1);
-    topLayout->addWidget(InfoLabel);
-    layout->addWidget(top);
+    heading.layout->addWidget(InfoLabel); // after the stretch: at the left
+    layout->addWidget(heading.panel);
 
-    QFrame* middle = band(this, "MiddlePanel", QStringLiteral("#EBEBEB"));
+    QFrame* middle = Quillon::PageBand(this, QStringLiteral("MiddlePanel"), QStringLiteral("#EBEBEB"));
     auto* middleLayout = new QVBoxLayout(middle);
     middleLayout->setContentsMargins(24, 18, 24, 18);
     ContactLabel = new QLabel(ContactText(), middle);
@@ -89,17 +68,7 @@ TSupportForm::TSupportForm(QWidget* parent) : TPageForm(parent)
     middleLayout->addWidget(ContactLabel);
     layout->addWidget(middle, 1);
 
-    QFrame* bottom = band(this, "BottomPanel", QStringLiteral("#CBD3E1"));
-    bottom->setFixedHeight(41);
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(6, 5, 6, 5);
-    Button1 = new Quillon::ActionButton(aReturn, bottom);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setFixedSize(75, 29);
-    bottomLayout->addStretch(1);
-    bottomLayout->addWidget(Button1); // right to left: the last item sits at the left
-    layout->addWidget(bottom);
-    setReturnButton(Button1);
+    Button1 = Quillon::AddReturnStrip(layout, this, aReturn, QStringLiteral("Button1"));
 }
 
 QString TSupportForm::ContactText()
