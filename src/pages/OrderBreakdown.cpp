@@ -198,6 +198,28 @@ QWidget* OrderBreakdownBoxes::build(QWidget* parent)
     return panel;
 }
 
+OrderSheet BuildOrderSheet(OrderBreakdownBoxes& order, const QList<std::pair<QAction*, QString>>& actions)
+{
+    OrderSheet result;
+    result.sheet = new QWidget;
+    result.sheet->setObjectName(QStringLiteral("TabSheet3"));
+    auto* layout = new QVBoxLayout(result.sheet);
+    layout->setContentsMargins(4, 4, 4, 8);
+    layout->addWidget(order.build(result.sheet), 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (const auto& [action, name] : actions) {
+        auto* button = new ActionButton(action, result.sheet);
+        button->setObjectName(name);
+        button->setMinimumWidth(140);
+        row->addWidget(button);
+        result.buttons.append(button);
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+    return result;
+}
+
 void OrderBreakdownBoxes::fill(const ResultTable& table)
 {
     auto text = [&](const char* field) { return table.FieldByName(QString::fromLatin1(field)).AsString(); };

@@ -2,7 +2,10 @@
 // Parts shared by the new-order page and the order-code page: the header, search and bottom
 // strips, read-only boxes, and the twelve boxes that show a registered or looked-up order.
 // The strips (PageBand, BuildPageHeader, AddReturnStrip) also frame the list and support pages.
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 class QAction;
 class QBoxLayout;
@@ -81,5 +84,13 @@ struct OrderBreakdownBoxes {
     // amount that is not a number throws; the boxes filled before it keep their new text.
     void fill(const ResultTable& table);
 };
+
+// The order tab ("TabSheet3"): the boxes of order above a centred row with one button
+// (at least 140 wide) per action, named as given; buttons are in the order of the actions.
+struct OrderSheet {
+    QWidget* sheet = nullptr;
+    QList<ActionButton*> buttons;
+};
+OrderSheet BuildOrderSheet(OrderBreakdownBoxes& order, const QList<std::pair<QAction*, QString>>& actions);
 
 } // namespace Quillon

@@ -249,23 +249,11 @@ QWidget* TOrderNewForm::buildInvoiceTab()
 
 QWidget* TOrderNewForm::buildOrderTab()
 {
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    auto* layout = new QVBoxLayout(TabSheet3);
-    layout->setContentsMargins(4, 4, 4, 8);
-    layout->addWidget(Order.build(TabSheet3), 1);
-    PayOrderButton = new Quillon::ActionButton(aPayOrder, TabSheet3);
-    PayOrderButton->setObjectName(QStringLiteral("PayOrderButton"));
-    PayOrderButton->setMinimumWidth(140);
-    DeleteOrderButton = new Quillon::ActionButton(aDeleteOrder, TabSheet3);
-    DeleteOrderButton->setObjectName(QStringLiteral("DeleteOrderButton"));
-    DeleteOrderButton->setMinimumWidth(140);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(PayOrderButton);
-    buttons->addWidget(DeleteOrderButton);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    const Quillon::OrderSheet sheet = Quillon::BuildOrderSheet(
+        Order, {{aPayOrder, QStringLiteral("PayOrderButton")}, {aDeleteOrder, QStringLiteral("DeleteOrderButton")}});
+    TabSheet3 = sheet.sheet;
+    PayOrderButton = sheet.buttons[0];
+    DeleteOrderButton = sheet.buttons[1];
     return TabSheet3;
 }
 

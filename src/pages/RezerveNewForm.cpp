@@ -7,7 +7,6 @@
 #include "service/ResultTable.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -43,19 +42,10 @@ TRezerveNewForm::TRezerveNewForm(QWidget* parent) : TPageForm(parent)
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setTabPosition(QTabWidget::South);
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    auto* orderLayout = new QVBoxLayout(TabSheet3);
-    orderLayout->setContentsMargins(4, 4, 4, 8);
-    orderLayout->addWidget(Order.build(TabSheet3), 1);
-    CheckOrderButton = new Quillon::ActionButton(aCheckOrder, TabSheet3);
-    CheckOrderButton->setObjectName(QStringLiteral("CheckOrderButton"));
-    CheckOrderButton->setMinimumWidth(140);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CheckOrderButton);
-    buttons->addStretch(1);
-    orderLayout->addLayout(buttons);
+    const Quillon::OrderSheet sheet =
+        Quillon::BuildOrderSheet(Order, {{aCheckOrder, QStringLiteral("CheckOrderButton")}});
+    TabSheet3 = sheet.sheet;
+    CheckOrderButton = sheet.buttons[0];
     TabSheet4 = new QWidget;
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     PageControl1->addTab(TabSheet3, OrderTabCaption());
