@@ -1,6 +1,7 @@
 // The new-order page driven for real, offscreen, against the in-process sandbox: lookup,
 // product kinds, invoice preview and acceptance code, registration, cash question, payment,
 // deletion and the reset, with the exact requests the service receives.
+#include "ShopPageArea.h"
 #include "SignInFixture.h"
 #include "TestSupport.h"
 
@@ -64,9 +65,9 @@ private slots:
 
 private:
     TOrderNewForm* openPage();
-    QStringList visibleTabs(const TOrderNewForm* page) const;
+    QStringList visibleTabs(const TOrderNewForm* page) const { return VisibleTabs(page->PageControl1); }
     QString activeTab(const TOrderNewForm* page) const { return page->PageControl1->currentWidget()->objectName(); }
-    QStringList queriesOf(const std::string& operation) const;
+    QStringList queriesOf(const std::string& operation) const { return area_->shopQueries(operation); }
     void lookup(TOrderNewForm* page, const QString& mobile);
     void pickProduct(TOrderNewForm* page, int index);
     // From a fresh page to the invoice tab: lookup of mobile, the first fixed product with a
@@ -74,44 +75,25 @@ private:
     TOrderNewForm* reachInvoice(const QString& mobile);
     TOrderNewForm* reachOrderTab(const QString& mobile);
 
-    std::unique_ptr<TempSettingsHome> home_;
-    std::unique_ptr<SandboxSession> session_;
-    std::unique_ptr<QTabWidget> host_;
-    std::unique_ptr<LocalePin> locale_;
+    std::unique_ptr<ShopPageArea> area_;
 };
 
 void TestOrderNew::initTestCase()
 {
-    home_ = std::make_unique<TempSettingsHome>();
-    locale_ = std::make_unique<LocalePin>(QLocale(QLocale::English, QLocale::UnitedStates));
-    session_ = std::make_unique<SandboxSession>();
-    QVERIFY(session_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
-    QString error;
-    QVERIFY2(TLib::Api_GetAccessToken(error), qPrintable(error));
-
-    host_ = std::make_unique<QTabWidget>();
-    host_->setLayoutDirection(Qt::RightToLeft);
-    auto* sheet = new QWidget;
-    host_->addTab(sheet, QString());
-    Quillon::PageHost::instance().setArea(host_.get(), sheet);
-    host_->resize(1000, 680);
-    host_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+    area_ = std::make_unique<ShopPageArea>();
+    const QString error = area_->start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestOrderNew::init()
 {
-    session_->sandbox.clearFaults();
-    session_->sandbox.clearRequests();
+    area_->session.sandbox.clearFaults();
+    area_->session.sandbox.clearRequests();
 }
 
 void TestOrderNew::cleanupTestCase()
 {
-    Quillon::PageHost::instance().setArea(nullptr, nullptr);
-    host_.reset();
-    session_.reset();
-    locale_.reset();
-    home_.reset();
+    area_.reset();
 }
 
 TOrderNewForm* TestOrderNew::openPage()
@@ -121,24 +103,6 @@ TOrderNewForm* TestOrderNew::openPage()
     return page;
 }
 
-QStringList TestOrderNew::visibleTabs(const TOrderNewForm* page) const
-{
-    QStringList names;
-    for (int i = 0; i < page->PageControl1->count(); ++i)
-        if (page->PageControl1->isTabVisible(i))
-            names << page->PageControl1->widget(i)->objectName();
-    return names;
-}
-
-QStringList TestOrderNew::queriesOf(const std::string& operation) const
-{
-    QStringList list;
-    const std::string tail = "/Panel/api/ShopApi/" + operation;
-    for (const auto& r : session_->sandbox.requests())
-        if (r.path == tail)
-            list << QString::fromStdString(r.method + " " + r.query);
-    return list;
-}
 
 void TestOrderNew::lookup(TOrderNewForm* page, const QString& mobile)
 {
@@ -182,7 +146,7 @@ TOrderNewForm* TestOrderNew::reachOrderTab(const QString& mobile)
 void TestOrderNew::startState()
 {
     TOrderNewForm* page = openPage();
-    QCOMPARE(host_->tabText(0), NewOrderTitle());
+    QCOMPARE(area_->host.tabText(0), NewOrderTitle());
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
     QCOMPARE(activeTab(page), QStringLiteral("TabSheet4"));
     // Page order and captions of the four tabs.
@@ -274,9 +238,10 @@ void TestOrderNew::lookupWithoutSingleBuyer()
     QCOMPARE(page->ProductCombo->count(), 8);
 
     // Two rows for one number: no message, the earlier buyer stays on screen...
-    session_->sandbox.failNext("GetPersonByMobile", 200, {},
-                               R"([{"personId":1,"name":"a","family":"b","sazmanName":"c","sazmanGroupId":1},)"
-                               R"({"personId":2,"name":"d","family":"e","sazmanName":"f","sazmanGroupId":1}])");
+    area_->session.sandbox.failNext(
+        "GetPersonByMobile", 200, {},
+        R"([{"personId":1,"name":"a","family":"b","sazmanName":"c","sazmanGroupId":1},)"
+        R"({"personId":2,"name":"d","family":"e","sazmanName":"f","sazmanGroupId":1}])");
     DialogAnswerer answerer;
     lookup(page, QString::fromLatin1(sb::kPoorBuyerMobile));
     QCOMPARE(activeTab(page), QStringLiteral("TabSheet1"));
@@ -299,7 +264,7 @@ void TestOrderNew::lookupWithoutSingleBuyer()
 void TestOrderNew::failedLookupKeepsTab()
 {
     TOrderNewForm* page = openPage();
-    session_->sandbox.failNext("GetPersonByMobile", 500);
+    area_->session.sandbox.failNext("GetPersonByMobile", 500);
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("Enter"));
     lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
@@ -350,7 +315,7 @@ void TestOrderNew::productKindSwitch()
 void TestOrderNew::shopWithoutProducts()
 {
     TOrderNewForm* page = openPage();
-    session_->sandbox.failNext("GetShopProduct", 200, {}, R"({"data":[],"totalCount":0})");
+    area_->session.sandbox.failNext("GetShopProduct", 200, {}, R"({"data":[],"totalCount":0})");
     DialogAnswerer answerer;
     lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
     QVERIFY(!page->PersonEdit->text().isEmpty());
@@ -451,7 +416,7 @@ void TestOrderNew::fullOrder()
              QStringList{QStringLiteral("GET personId=%1&sazmanGroupId=%2&filterProductId=").arg(personId, groupId)
                          + filterTail});
     QCOMPARE(queriesOf("GetAcceptCode"), QStringList{QStringLiteral("POST personId=") + personId});
-    const QString code = QString::fromStdString(session_->sandbox.lastAcceptCodeFor(mobile.toStdString()));
+    const QString code = QString::fromStdString(area_->session.sandbox.lastAcceptCodeFor(mobile.toStdString()));
     QCOMPARE(QString::number(Quillon::ExpectedAcceptCode()), code);
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet2")});
     QCOMPARE(activeTab(page), QStringLiteral("TabSheet2"));
@@ -573,7 +538,7 @@ void TestOrderNew::acceptCodeAnswers()
     TOrderNewForm* page = openPage();
     lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
     page->NumberCombo->setCurrentIndex(0);
-    session_->sandbox.failNext("GetAcceptCode", 200, {}, answer.toStdString());
+    area_->session.sandbox.failNext("GetAcceptCode", 200, {}, answer.toStdString());
     DialogAnswerer answerer;
     // The message dialog is closed with its button, the error report with Enter.
     for (int i = 0; i < kinds.size(); ++i)
@@ -602,7 +567,7 @@ void TestOrderNew::previewWithoutRow()
     TOrderNewForm* page = openPage();
     lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
     page->NumberCombo->setCurrentIndex(0);
-    session_->sandbox.failNext("DetailsPreOrder", 200, {}, R"({"status":false,"message":"x","data":[]})");
+    area_->session.sandbox.failNext("DetailsPreOrder", 200, {}, R"({"status":false,"message":"x","data":[]})");
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
@@ -619,7 +584,7 @@ void TestOrderNew::registrationFailures()
     page->CheckCodeEdit->setText(QString::number(Quillon::ExpectedAcceptCode()));
 
     // The service fails: the error report shows it, the invoice tab stays, no order is held.
-    session_->sandbox.failNext("CreateOrder", 500);
+    area_->session.sandbox.failNext("CreateOrder", 500);
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("Enter"));
     QTest::mouseClick(page->CreateOrderButton, Qt::LeftButton);
@@ -630,7 +595,7 @@ void TestOrderNew::registrationFailures()
     QCOMPARE(page->OrderQuery->RecordCount(), 0);
 
     // An answer without a row.
-    session_->sandbox.failNext("CreateOrder", 200, {}, R"({"status":false,"message":"x","data":[]})");
+    area_->session.sandbox.failNext("CreateOrder", 200, {}, R"({"status":false,"message":"x","data":[]})");
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->CreateOrderButton, Qt::LeftButton);
     QCOMPARE(answerer.texts().value(1), ApiProblem());
@@ -638,10 +603,11 @@ void TestOrderNew::registrationFailures()
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet2")});
 
     // An amount that is no number: the boxes before it are filled, the tab does not change.
-    session_->sandbox.failNext("CreateOrder", 200, {},
-                               R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n",)"
-                               R"("orderShamsiDate":"1404/01/01","orderNumber":1,"productPrice":1000,)"
-                               R"("sumPrice":"abc","offUse":0,"offPrice":0,"vamPrice":0,"walletPrice":0,"remainPrice":0})");
+    area_->session.sandbox.failNext(
+        "CreateOrder", 200, {},
+        R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n",)"
+        R"("orderShamsiDate":"1404/01/01","orderNumber":1,"productPrice":1000,)"
+        R"("sumPrice":"abc","offUse":0,"offPrice":0,"vamPrice":0,"walletPrice":0,"remainPrice":0})");
     answerer.answer(QStringLiteral("Enter"));
     QTest::mouseClick(page->CreateOrderButton, Qt::LeftButton);
     QCOMPARE(answerer.answered().size(), 3);
@@ -681,7 +647,7 @@ void TestOrderNew::finishAnswers()
     TOrderNewForm* page = reachOrderTab(QString::fromLatin1(sb::kRichBuyerMobile));
     QCOMPARE(activeTab(page), QStringLiteral("TabSheet3"));
     QCOMPARE(page->Order.RemainPriceEdit->text(), QStringLiteral("0")); // no question
-    session_->sandbox.failNext(operation.toStdString(), 200, {}, answer.toStdString());
+    area_->session.sandbox.failNext(operation.toStdString(), 200, {}, answer.toStdString());
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(operation == QLatin1String("PayOrder") ? page->PayOrderButton : page->DeleteOrderButton,
@@ -721,10 +687,10 @@ void TestOrderNew::escapeReturnsHomeAndCodeSurvives()
     TOrderNewForm* page = reachOrderTab(QString::fromLatin1(sb::kRichBuyerMobile));
     const qint32 code = Quillon::ExpectedAcceptCode();
     QVERIFY(code != 0);
-    session_->sandbox.clearRequests();
+    area_->session.sandbox.clearRequests();
     // The dialogs of the way here took the activation; the shortcut needs the page's window.
-    host_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+    area_->host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&area_->host));
     QTest::keyClick(page->Order.SumPriceEdit, Qt::Key_Escape);
     QTRY_VERIFY(qobject_cast<TMainMenuForm*>(Quillon::PageHost::instance().currentPage()));
     // Leaving sends nothing for the registered order and asks nothing.

@@ -1,6 +1,7 @@
 // The order-code page driven for real, offscreen, against the in-process sandbox: lookup of a
 // reserved order by its code, acceptance, rejection, empty answers and codes holding
 // characters that must not leak into the query.
+#include "ShopPageArea.h"
 #include "SignInFixture.h"
 #include "TestSupport.h"
 
@@ -21,7 +22,6 @@
 
 using namespace QuillonTest;
 using namespace Quillon::OrderTexts;
-namespace sb = halvora::sandbox;
 
 class TestRezerve : public QObject {
     Q_OBJECT
@@ -43,54 +43,35 @@ private slots:
 
 private:
     TRezerveNewForm* openPage();
-    QStringList visibleTabs(const TRezerveNewForm* page) const;
+    QStringList visibleTabs(const TRezerveNewForm* page) const { return VisibleTabs(page->PageControl1); }
     QString activeTab(const TRezerveNewForm* page) const { return page->PageControl1->currentWidget()->objectName(); }
-    QStringList queriesOf(const std::string& operation) const;
+    QStringList queriesOf(const std::string& operation) const { return area_->shopQueries(operation); }
     void lookup(TRezerveNewForm* page, const QString& code);
     // Reserved order codes of the demo shop not used by an earlier test.
     QString freshCode();
 
-    std::unique_ptr<TempSettingsHome> home_;
-    std::unique_ptr<SandboxSession> session_;
-    std::unique_ptr<QTabWidget> host_;
-    std::unique_ptr<LocalePin> locale_;
+    std::unique_ptr<ShopPageArea> area_;
     std::vector<std::string> codes_;
 };
 
 void TestRezerve::initTestCase()
 {
-    home_ = std::make_unique<TempSettingsHome>();
-    locale_ = std::make_unique<LocalePin>(QLocale(QLocale::English, QLocale::UnitedStates));
-    session_ = std::make_unique<SandboxSession>();
-    QVERIFY(session_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
-    QString error;
-    QVERIFY2(TLib::Api_GetAccessToken(error), qPrintable(error));
-    codes_ = session_->sandbox.reservedOrderCodes();
+    area_ = std::make_unique<ShopPageArea>();
+    const QString error = area_->start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    codes_ = area_->session.sandbox.reservedOrderCodes();
     QVERIFY(codes_.size() >= 6);
-
-    host_ = std::make_unique<QTabWidget>();
-    host_->setLayoutDirection(Qt::RightToLeft);
-    auto* sheet = new QWidget;
-    host_->addTab(sheet, QString());
-    Quillon::PageHost::instance().setArea(host_.get(), sheet);
-    host_->resize(1000, 680);
-    host_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
 }
 
 void TestRezerve::init()
 {
-    session_->sandbox.clearFaults();
-    session_->sandbox.clearRequests();
+    area_->session.sandbox.clearFaults();
+    area_->session.sandbox.clearRequests();
 }
 
 void TestRezerve::cleanupTestCase()
 {
-    Quillon::PageHost::instance().setArea(nullptr, nullptr);
-    host_.reset();
-    session_.reset();
-    locale_.reset();
-    home_.reset();
+    area_.reset();
 }
 
 TRezerveNewForm* TestRezerve::openPage()
@@ -100,24 +81,6 @@ TRezerveNewForm* TestRezerve::openPage()
     return page;
 }
 
-QStringList TestRezerve::visibleTabs(const TRezerveNewForm* page) const
-{
-    QStringList names;
-    for (int i = 0; i < page->PageControl1->count(); ++i)
-        if (page->PageControl1->isTabVisible(i))
-            names << page->PageControl1->widget(i)->objectName();
-    return names;
-}
-
-QStringList TestRezerve::queriesOf(const std::string& operation) const
-{
-    QStringList list;
-    const std::string path = "/Panel/api/ShopApi/" + operation;
-    for (const auto& r : session_->sandbox.requests())
-        if (r.path == path)
-            list << QString::fromStdString(r.method + " " + r.query);
-    return list;
-}
 
 void TestRezerve::lookup(TRezerveNewForm* page, const QString& code)
 {
@@ -139,7 +102,7 @@ QString TestRezerve::freshCode()
 void TestRezerve::startState()
 {
     TRezerveNewForm* page = openPage();
-    QCOMPARE(host_->tabText(0), RezerveTitle());
+    QCOMPARE(area_->host.tabText(0), RezerveTitle());
     QCOMPARE(page->PageControl1->widget(0), page->TabSheet3);
     QCOMPARE(page->PageControl1->widget(1), page->TabSheet4);
     QCOMPARE(page->PageControl1->tabText(0), OrderTabCaption());
@@ -246,7 +209,7 @@ void TestRezerve::emptyAcceptanceAnswer()
     const QString code = freshCode();
     TRezerveNewForm* page = openPage();
     lookup(page, code);
-    session_->sandbox.failNext("AcceptTicket", 200, {}, "[]");
+    area_->session.sandbox.failNext("AcceptTicket", 200, {}, "[]");
     DialogAnswerer answerer;
     QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
     QCOMPARE(queriesOf("AcceptTicket").size(), 1);
@@ -328,7 +291,7 @@ void TestRezerve::secondLookups()
     const QString remain = page->Order.RemainPriceEdit->text();
 
     // A failed lookup: reported, and the order on screen stays.
-    session_->sandbox.failNext("CheckTicket", 500);
+    area_->session.sandbox.failNext("CheckTicket", 500);
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("Enter"));
     lookup(page, first);
@@ -341,10 +304,11 @@ void TestRezerve::secondLookups()
 
     // An amount that is no number: the boxes before it take the new order, then the filling
     // stops and the error is reported.
-    session_->sandbox.failNext("CheckTicket", 200, {},
-                               R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n",)"
-                               R"("orderShamsiDate":"1404/01/01","orderNumber":4,"productPrice":1000,)"
-                               R"("sumPrice":"","offUse":0,"offPrice":0,"vamPrice":0,"walletPrice":0,"remainPrice":0})");
+    area_->session.sandbox.failNext(
+        "CheckTicket", 200, {},
+        R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n",)"
+        R"("orderShamsiDate":"1404/01/01","orderNumber":4,"productPrice":1000,)"
+        R"("sumPrice":"","offUse":0,"offPrice":0,"vamPrice":0,"walletPrice":0,"remainPrice":0})");
     answerer.answer(QStringLiteral("Enter"));
     lookup(page, first);
     QCOMPARE(answerer.answered().size(), 2);
@@ -361,9 +325,9 @@ void TestRezerve::escapeReturnsHome()
 {
     TRezerveNewForm* page = openPage();
     lookup(page, QString::fromStdString(codes_.front()));
-    host_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(host_.get()));
-    session_->sandbox.clearRequests();
+    area_->host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&area_->host));
+    area_->session.sandbox.clearRequests();
     QTest::keyClick(page->checkCodeEdit, Qt::Key_Escape);
     QTRY_VERIFY(qobject_cast<TMainMenuForm*>(Quillon::PageHost::instance().currentPage()));
     QVERIFY(queriesOf("AcceptTicket").isEmpty());
