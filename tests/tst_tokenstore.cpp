@@ -1,5 +1,6 @@
 // The token store: per-user settings that never fail to read, private to their owner, and the
 // keyed transformation that scrambles the refresh token.
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@ private slots:
     void missingStoreReadsEmpty();
     void saveReadAndLogOut();
     void valueOfAnotherTypeReadsEmpty();
+    void saveOverDamagedFile();
     void failedWritePropagates();
     void codeKnownValues_data();
     void codeKnownValues();
@@ -66,6 +68,27 @@ void TestTokenStore::valueOfAnotherTypeReadsEmpty()
     f.write("\x00\xff[[[=\n", 7);
     f.close();
     QCOMPARE(TLib::GetSetting(u"token"_qs), QString());
+}
+
+void TestTokenStore::saveOverDamagedFile()
+{
+    SettingsHome home;
+    QDir().mkpath(home.dir.path() + u"/Nurvexa"_qs);
+    QFile f(home.file());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[General\ntoken\n");   // a section without its bracket, a line without "="
+    f.close();
+    // Checked on a copy: QSettings keeps a file it has read in memory, and the save must be the
+    // first to read the damaged file.
+    const QString copy = home.dir.path() + u"/copy.conf"_qs;
+    QVERIFY(QFile::copy(home.file(), copy));
+    QCOMPARE(QSettings(copy, QSettings::IniFormat).status(), QSettings::FormatError);
+
+    // The first save replaces the damaged file and counts as done; reading works again.
+    TLib::SaveSetting(u"token"_qs, u"abc"_qs);
+    QCOMPARE(TLib::GetSetting(u"token"_qs), u"abc"_qs);
+    TLib::SaveSetting(u"token"_qs, u"def"_qs);
+    QCOMPARE(TLib::GetSetting(u"token"_qs), u"def"_qs);
 }
 
 void TestTokenStore::failedWritePropagates()

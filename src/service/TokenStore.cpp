@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <optional>
+
 namespace TLib {
 
 namespace {
@@ -15,14 +17,17 @@ QSettings openSettings()
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Nurvexa"), QStringLiteral("Halvora"));
 }
 
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 // Where the settings live in a file, make it private before anything is written to it; the
-// file is replaced atomically on each write and keeps the mode of the file it replaces.
+// file is replaced atomically on each write and keeps the mode of the file it replaces. On
+// Windows the settings are a registry key and fileName() names that key, not a file.
 void makePrivate(const QString& fileName)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(fileName);
+#else
+    constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (fileName.isEmpty() || !QDir::isAbsolutePath(fileName))
-        return;   // the Windows registry: no file
+        return;
     QFileInfo info(fileName);
     if (!info.exists()) {
         QDir().mkpath(info.absolutePath());
@@ -31,6 +36,16 @@ void makePrivate(const QString& fileName)
             file.close();
     }
     QFile::setPermissions(fileName, OwnerOnly);
+#endif
+}
+
+// The whole content of a settings file; empty when it cannot be read.
+QByteArray fileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 const char16_t Key[] = u"kobultas";
@@ -52,9 +67,17 @@ void SaveSetting(const QString& strVarName, const QString& strValue)
 {
     QSettings settings = openSettings();
     makePrivate(settings.fileName());
+    // A damaged file reads with FormatError, and QSettings keeps the first error it met, so the
+    // status after the write can neither confirm the write nor show its AccessError. Such a file
+    // is never one QSettings wrote itself: the write succeeded when the file's bytes changed.
+    std::optional<QByteArray> damaged;
+    if (settings.status() == QSettings::FormatError)
+        damaged = fileBytes(settings.fileName());
     settings.setValue(strVarName, strValue);
     settings.sync();
-    if (settings.status() != QSettings::NoError)
+    const bool written = damaged ? fileBytes(settings.fileName()) != *damaged
+                                 : settings.status() == QSettings::NoError;
+    if (!written)
         throw QuillonError(QStringLiteral("ذخیره تنظیمات «%1» ممکن نشد").arg(strVarName));
     makePrivate(settings.fileName());
 }
