@@ -1,6 +1,7 @@
 #include "SplashForm.h"
 #include "ErrorReport.h"
 #include "Fonts.h"
+#include "service/QuillonError.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -140,6 +141,12 @@ void TSplashForm::startPreparation()
 {
     auto* thread = new InitializeThread(this);
     thread->start();
+    // QThread::start() does not throw when the system refuses a new thread: it only leaves the
+    // thread not running. Turn that into an error so the caller reports it and closes the splash.
+    if (!thread->isRunning() && !thread->isFinished()) {
+        delete thread;
+        throw QuillonError(QStringLiteral("The preparation thread could not be started."));
+    }
 }
 
 void TSplashForm::showEvent(QShowEvent* event)
