@@ -180,6 +180,9 @@ void TestOrderNew::startState()
                              "NumberEdit", "PriceEdit", "SumPriceEdit", "OffUseEdit", "OffPriceEdit", "VamPriceEdit",
                              "walletPriceEdit", "RemainPriceEdit"})
         QVERIFY2(page->findChild<QWidget*>(QString::fromLatin1(name)), name);
+    // The code box keeps ASCII digits alone, like the mobile box.
+    page->CheckCodeEdit->setText(q("a4-2۳ 7"));
+    QCOMPARE(page->CheckCodeEdit->text(), QStringLiteral("427"));
 }
 
 void TestOrderNew::mobileValidation_data()
@@ -450,7 +453,7 @@ void TestOrderNew::fullOrder()
         answerer.answer(QStringLiteral("bitbtn1"));
         QTest::mouseClick(page->PayOrderButton, Qt::LeftButton);
         QCOMPARE(answerer.answered().size(), 2);
-        QCOMPARE(answerer.texts()[1], TLib::NormalizeLineBreaks(question));
+        QCOMPARE(answerer.answered()[1].message, question); // a carriage return alone breaks the line
         QCOMPARE(answerer.answered()[1].kind, QStringLiteral("Warning"));
         QVERIFY(queriesOf("PayOrder").isEmpty());
         QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});

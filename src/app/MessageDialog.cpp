@@ -52,7 +52,8 @@ TAMessageDlgForm::TAMessageDlgForm(QWidget* parent)
     Label1 = new QLabel;
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignTop | Qt::AlignRight);
+    // Absolute: under a right-to-left layout a plain AlignRight would mean the left edge.
+    Label1->setAlignment(Qt::AlignTop | Qt::AlignRight | Qt::AlignAbsolute);
     Label1->setFont(Quillon::UiFont(QStringLiteral("Tahoma"), 10));
     Label1->setTextFormat(Qt::PlainText);
     Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -90,6 +91,7 @@ void TAMessageDlgForm::prepare(const QString& msg, IMsgType type, IMsgButton but
     WarningImage->setVisible(type == IMsgType::Warning);
     InformationImage->setVisible(type == IMsgType::Information);
 
+    message_ = msg;
     Label1->setText(TLib::NormalizeLineBreaks(msg));
 
     if (button == IMsgButton::YesNo) {
@@ -112,7 +114,9 @@ void TAMessageDlgForm::prepare(const QString& msg, IMsgType type, IMsgButton but
     auto place = [](QWidget* w, int left, int top, int width, int height) {
         w->setGeometry(left, top, width, height);
     };
-    place(textArea_, 14, 12, kLabelWidth + (textHeight < needed ? 16 : 0), textHeight);
+    // When the text scrolls, the scroll bar takes its width from inside the same box (on the
+    // left under right-to-left), so the text never runs under the picture.
+    place(textArea_, 14, 12, kLabelWidth, textHeight);
     place(bitbtn1, 5 + 11, 77 + extra + 6, 75, 25);
     place(bitbtn2, 5 + 92, 77 + extra + 6, 75, 25);
     for (QLabel* picture : {ErrorImage, WarningImage, InformationImage})

@@ -16,6 +16,8 @@ class TAMessageDlgForm : public QDialog {
 public:
     explicit TAMessageDlgForm(QWidget* parent = nullptr);
     void prepare(const QString& msg, IMsgType type, IMsgButton button);
+    // The text as the caller gave it, before line breaks were normalised for the label.
+    QString message() const { return message_; }
 
     QLabel* ErrorImage = nullptr;
     QLabel* WarningImage = nullptr;
@@ -29,6 +31,7 @@ protected:
 
 private:
     QScrollArea* textArea_ = nullptr;
+    QString message_;
 };
 
 namespace TLib {

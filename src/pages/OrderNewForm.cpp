@@ -62,7 +62,7 @@ AcceptCodeReading readAcceptCode(const QString& text)
     qint64 value = 0;
     const qint64 limit = negative ? qint64(std::numeric_limits<qint32>::max()) + 1 : std::numeric_limits<qint32>::max();
     for (QChar c : text) {
-        if (!c.isDigit())
+        if (c < u'0' || c > u'9')
             continue; // the sign
         value = value * 10 + (c.unicode() - u'0');
         if (value > limit) {

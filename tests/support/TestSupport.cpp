@@ -47,6 +47,7 @@ AnsweredDialog describe(QWidget* dialog)
     d.title = dialog->windowTitle();
     if (auto* msg = qobject_cast<TAMessageDlgForm*>(dialog)) {
         d.text = msg->Label1->text();
+        d.message = msg->message();
         d.kind = msg->ErrorImage->isVisibleTo(msg)         ? QStringLiteral("Error")
                  : msg->WarningImage->isVisibleTo(msg)     ? QStringLiteral("Warning")
                  : msg->InformationImage->isVisibleTo(msg) ? QStringLiteral("Information")

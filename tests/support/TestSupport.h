@@ -17,6 +17,7 @@ namespace QuillonTest {
 // One dialog that the answerer handled.
 struct AnsweredDialog {
     QString text;      // the message shown (message dialog: Label1; message box: its text)
+    QString message;   // the message dialog's text as the program gave it (line breaks unchanged)
     QString kind;      // "Error", "Warning", "Information" or "" for other dialogs
     QString title;     // window title
     QStringList buttons; // captions of the visible buttons
