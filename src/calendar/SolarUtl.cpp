@@ -42,7 +42,9 @@ QChar separatorFromLocale()
 {
     const QString format = QLocale().dateFormat(QLocale::ShortFormat);
     for (QChar c : format) {
-        if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace())
+        // Skip invisible format marks too: some right-to-left formats carry U+200F beside the
+        // separator.
+        if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace() && c.category() != QChar::Other_Format)
             return c;
     }
     return QLatin1Char('/');
