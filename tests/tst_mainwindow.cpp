@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -115,9 +117,31 @@ private slots:
         QCOMPARE(w->UserLable->text(), u"كاربري وارد نشده است"_qs);
         QCOMPARE(w->UserPane->text(), u"کاربری وارد نشده است"_qs);
         QVERIFY(w->Clock->text().startsWith(u"ساعت : "_qs));
-        // The menu carries seven of the eight actions: not the cash receipts list.
-        QCOMPARE(w->MainTopMenu->actions().size(), 7);
-        QVERIFY(!w->MainTopMenu->actions().contains(w->aCashList));
+        QCOMPARE(TMainForm::ClockText(QTime(9, 5, 3)), u"ساعت : 09:05:03"_qs);
+        QCOMPARE(w->DatePane->text(), u" امروز : "_qs + Session().TodayText);
+        QCOMPARE(w->LogoutButton->text(), u"خروج كاربرفعال"_qs);
+        QCOMPARE(w->findChild<QLabel*>(u"UserGroupTitle"_qs)->text(), u"اطلاعات كاربري"_qs);
+        // The menu carries seven of the eight actions, in order: not the cash receipts list.
+        const QList<QAction*> menu = {w->aRezerveNew, w->aNewOrder, w->aProductList, w->aRezerveList,
+                                      w->aOrderList, w->aPayRequest, w->aSupport};
+        QCOMPARE(w->MainTopMenu->actions(), menu);
+    }
+
+    void sideBarHotSpotCollapsesAndRestores()
+    {
+        TMainForm* w = openMainWindow();
+        QSplitterHandle* bar = w->MainSplitter->handle(1);
+        const int width = w->MainSplitter->sizes().first();
+        QVERIFY(width > 0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
+        QCOMPARE(w->MainSplitter->sizes().first(), 0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
+        QCOMPARE(w->MainSplitter->sizes().first(), width);
+        // Away from the hot spot the bar does nothing: it cannot be dragged.
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(3, 2));
+        QTest::mouseMove(bar, QPoint(60, 2));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(60, 2));
+        QCOMPARE(w->MainSplitter->sizes().first(), width);
     }
 
     void restoresTheStoredSession()

@@ -15,7 +15,7 @@ TDimmerForm::TDimmerForm(QWidget* parent) : QWidget(parent)
 
 void TDimmerForm::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128));
+    QPainter(this).fillRect(rect(), QColor(0xD9, 0xD9, 0xE1, 200)); // #D9D9E1 at 200 of 255
 }
 
 namespace Quillon {

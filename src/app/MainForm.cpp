@@ -2,6 +2,7 @@
 
 #include "app/DimmerForm.h"
 #include "app/ErrorReport.h"
+#include "app/HotSpotSplitter.h"
 #include "app/Fonts.h"
 #include "app/KeyMapping.h"
 #include "app/MessageDialog.h"
@@ -107,7 +108,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     // Banner above, everything else below; the bar between them can be dragged or collapse
     // the banner.
-    auto* bannerSplitter = new QSplitter(Qt::Vertical, this);
+    auto* bannerSplitter = new Quillon::HotSpotSplitter(Qt::Vertical, 0, /*draggable=*/true, this);
     bannerSplitter->setObjectName(QStringLiteral("BannerSplitter"));
     bannerSplitter->setHandleWidth(7);
     auto* band = new QFrame(bannerSplitter);
@@ -118,7 +119,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     auto* lower = new QWidget(bannerSplitter);
     auto* lowerLayout = new QHBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    MainSplitter = new QSplitter(Qt::Horizontal, lower);
+    // The side bar's bar cannot be dragged; its hot spot collapses the side bar.
+    MainSplitter = new Quillon::HotSpotSplitter(Qt::Horizontal, 0, /*draggable=*/false, lower);
     MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
     MainSplitter->setHandleWidth(7);
     lowerLayout->addWidget(MainSplitter);
@@ -139,14 +141,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     MainSplitter->addWidget(MainControl);
     MainSplitter->setStretchFactor(0, 0);
     MainSplitter->setStretchFactor(1, 1);
-    MainSplitter->setCollapsible(1, false);
-    MainSplitter->handle(1)->setEnabled(false); // the side bar keeps its width
 
     bannerSplitter->addWidget(band);
     bannerSplitter->addWidget(lower);
     bannerSplitter->setStretchFactor(0, 0);
     bannerSplitter->setStretchFactor(1, 1);
-    bannerSplitter->setCollapsible(1, false);
     bannerSplitter->setSizes({58, 628});
     setCentralWidget(bannerSplitter);
 

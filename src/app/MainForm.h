@@ -44,7 +44,7 @@ public:
 
     QLabel* SoftwareLabel = nullptr;
     QLabel* AboutLabel = nullptr;
-    QSplitter* MainSplitter = nullptr;
+    QSplitter* MainSplitter = nullptr; // a Quillon::HotSpotSplitter
     QTabWidget* MainControl = nullptr;
     QWidget* TabSheet1 = nullptr;
     QLabel* Image3 = nullptr;   // anonymous user
