@@ -78,12 +78,11 @@ QString TSupportForm::ContactText()
     auto value = [](const char* text) {
         return QString(QChar(0x2066)) + QString::fromUtf8(text) + QChar(0x2069);
     };
-    const QString hours = value(HALVORA_SUPPORT_HOURS);
     const QStringList lines = {
         QStringLiteral("دفتر مرکزی :") + QStringLiteral(" ") + value(HALVORA_SUPPORT_ADDRESS),
-        QStringLiteral("تلفن:") + QStringLiteral(" ") + value(HALVORA_SUPPORT_PHONE) + QStringLiteral(" ") + hours,
+        QStringLiteral("تلفن:") + QStringLiteral(" ") + value(HALVORA_SUPPORT_PHONE) + QStringLiteral(" ") + value(HALVORA_OFFICE_HOURS),
         QStringLiteral("همراه پشتیبانی :") + QStringLiteral(" ") + value(HALVORA_SUPPORT_MOBILE) + QStringLiteral(" - ")
-            + value(HALVORA_SUPPORT_MOBILE2) + QStringLiteral(" ") + hours,
+            + value(HALVORA_SUPPORT_MOBILE2) + QStringLiteral(" ") + value(HALVORA_SUPPORT_HOURS),
         QStringLiteral("پست الکترونیک :") + QStringLiteral(" ") + value(HALVORA_SUPPORT_EMAIL),
     };
     return lines.join(QStringLiteral("\n\n"));
