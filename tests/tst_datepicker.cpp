@@ -194,6 +194,8 @@ private slots:
         QTest::newRow("mixed separators") << QStringLiteral("1403/12-01");
         QTest::newRow("trailing text") << QStringLiteral("1403/12/01x");
         QTest::newRow("digits without dividers") << QStringLiteral("14031201");
+        QTest::newRow("blanks only") << QStringLiteral("   ");
+        QTest::newRow("blank before a date") << QStringLiteral(" 1403/12/01");
     }
 
     void invalidTextShowsMessage()

@@ -110,7 +110,7 @@ bool SolarDay::isValid() const
 
 SolarDay ParsePickerText(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QString& t = text; // taken as typed: blanks around a date make it no date
     int pos = 0;
     auto number = [&](int minDigits, int maxDigits, int* value) {
         int digits = 0;
@@ -551,7 +551,7 @@ void SolarDatePicker::showCalendar()
 {
     const SolarDay today = fromYmd(SolarUtl::DecodeSolarYmd(Today()));
     SolarDay shown = today;
-    if (!edit_->text().trimmed().isEmpty()) {
+    if (!edit_->text().isEmpty()) {
         shown = ParsePickerText(edit_->text());
         if (!shown.isValid()) {
             TLib::Message(InvalidDateMessage(), IMsgType::Warning, IMsgButton::Ok);
