@@ -130,6 +130,31 @@ private slots:
         QCOMPARE(table.displayText(2, 1), QStringLiteral("زهرا\u200cسادات موسوی"));
     }
 
+    void narrowGridCutsTheLongestColumnsFirst()
+    {
+        ResultTable table;
+        declareOrderFields(table);
+        DataGrid grid;
+        grid.setTable(&table);
+        grid.hideField(QStringLiteral("hidden"));
+        grid.resize(420, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        Json rows = Json::array();
+        rows.push_back(order(1234567, "نام و نام خانوادگی بسیار بلند یک خریدار با چند نام میانی", "سازمان", 1500000000));
+        Quillon::LoadJsonIntoTable(rows, QString(), table);
+
+        // The numbers are read whole; the long name takes what is left.
+        QHeaderView* top = grid.view()->horizontalHeader();
+        const QFontMetrics cells(grid.view()->font());
+        QAbstractItemModel* m = grid.view()->model();
+        for (int c : {0, 3})
+            QVERIFY2(top->sectionSize(c) >= cells.horizontalAdvance(m->index(0, c).data().toString()),
+                     qPrintable(QString::number(c)));
+        QVERIFY(top->sectionSize(1) < cells.horizontalAdvance(m->index(0, 1).data().toString()));
+        QVERIFY(top->sectionSize(1) >= top->sectionSize(0));
+    }
+
     void columnsFitTheWidth()
     {
         ResultTable table;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace Quillon {
 
@@ -158,6 +159,7 @@ void DataGrid::computeWeights()
     // records.
     weights_.clear();
     weightsFromRecords_ = false;
+    userSized_ = false;
     const QFontMetrics titleMetrics(view_->horizontalHeader()->font());
     const QFontMetrics cellMetrics(view_->font());
     const int columns = filter_->columnCount();
@@ -170,6 +172,45 @@ void DataGrid::computeWeights()
         weights_.insert(c, std::min(width, kMaxInitialWidth));
     }
 }
+
+namespace {
+// Widths that fill `available` exactly. When the wanted widths fit (or `proportional` asks for
+// it), the room is shared in their proportions. When they do not, the widest columns give way
+// first (every column is cut to one common cap), so short values such as dates and numbers
+// stay whole and long names are the ones elided.
+QList<int> fittedWidths(const QList<double>& wanted, int available, bool proportional)
+{
+    QList<int> widths(wanted.size(), 0);
+    if (wanted.isEmpty())
+        return widths;
+    const double total = std::accumulate(wanted.begin(), wanted.end(), 0.0);
+    QList<double> target(wanted.size());
+    if (total <= available || proportional) {
+        for (int i = 0; i < wanted.size(); ++i)
+            target[i] = available * wanted[i] / total;
+    } else {
+        QList<double> sorted = wanted;
+        std::sort(sorted.begin(), sorted.end());
+        double cap = 0;
+        double below = 0; // sum of the columns narrower than the cap
+        for (int i = 0; i < sorted.size(); ++i) {
+            const int rest = int(sorted.size()) - i;
+            cap = (available - below) / rest;
+            if (cap <= sorted[i])
+                break;
+            below += sorted[i];
+        }
+        for (int i = 0; i < wanted.size(); ++i)
+            target[i] = std::min<double>(wanted[i], cap);
+    }
+    int used = 0;
+    for (int i = 0; i < wanted.size(); ++i) {
+        widths[i] = i + 1 == wanted.size() ? available - used : int(std::floor(target[i]));
+        used += widths[i];
+    }
+    return widths;
+}
+} // namespace
 
 void DataGrid::fitColumns()
 {
@@ -199,18 +240,12 @@ void DataGrid::fitColumns()
         // The header's signals are held back while the columns are sized: the view would
         // answer each one with a delayed repaint of its own, after the repaint of the load.
         const bool wasBlocked = top->blockSignals(true);
-        int used = 0;
-        for (int i = 0; i < visible.size(); ++i) {
-            const int logical = visible.at(i);
-            int width;
-            if (i + 1 == visible.size())
-                width = available - used;
-            else
-                width = int(std::floor(available * weights_.value(logical, 100) / total));
-            width = std::max(width, top->minimumSectionSize());
-            top->resizeSection(logical, width);
-            used += width;
-        }
+        QList<double> wanted;
+        for (int logical : visible)
+            wanted.append(weights_.value(logical, 100));
+        const QList<int> widths = fittedWidths(wanted, available, userSized_);
+        for (int i = 0; i < visible.size(); ++i)
+            top->resizeSection(visible.at(i), std::max(widths.at(i), top->minimumSectionSize()));
         top->blockSignals(wasBlocked);
         fittedWidth_ = available;
         view_->doItemsLayout();
@@ -240,6 +275,7 @@ void DataGrid::sectionResized(int logicalIndex, int, int newSize)
         if (c != logicalIndex && !top->isSectionHidden(c))
             total += weights_.value(c, 100);
     weights_[logicalIndex] = total > 0 && available > kept ? total * kept / double(available - kept) : kept;
+    userSized_ = true; // from now on the widths keep the proportions the user gave them
     fitColumns();
 }
 

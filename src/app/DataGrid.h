@@ -60,6 +60,7 @@ private:
     QHash<int, double> weights_;    // column -> share of the width
     bool fitting_ = false;
     bool weightsFromRecords_ = false;
+    bool userSized_ = false; // a column was sized by hand: keep proportions, cap nothing
     int fittedWidth_ = -1;
 };
 
