@@ -150,6 +150,7 @@ private slots:
         TLib::ShowPleaseWait();
         QVERIFY(TLib::PleasewaitForm()->isVisible());
         QCOMPARE(TLib::PleasewaitForm()->Label2->text(), u"برنامه درحال پردازش اطلاعات است "_qs);
+        QCOMPARE(TLib::PleasewaitForm()->Label1->text(), u"لطفا تا پایان عملیات منتظر بمانید"_qs);
         TLib::HidePleaseWait();
         QVERIFY(!TLib::PleasewaitForm()->isVisible());
     }
@@ -164,6 +165,7 @@ private slots:
         QTest::newRow("full stop itself (46) stays single") << u"Done."_qs << u"Done."_qs;
         QTest::newRow("hyphen (45) gets none") << u"range 1-"_qs << u"range 1-"_qs;
         QTest::newRow("digit (48) gets one") << u"code 404"_qs << u"code 404."_qs;
+        QTest::newRow("slash (47) gets one") << u"1405/02/"_qs << u"1405/02/."_qs;
     }
     void errorReportShowsInnermostMessageWithFullStop()
     {
@@ -180,7 +182,7 @@ private slots:
         });
         handler(); // reported, not thrown: the program goes on
         QCOMPARE(answerer.texts(), QStringList{shown});
-        QCOMPARE(answerer.answered().first().title, TLib::ApplicationTitle());
+        QCOMPARE(answerer.answered().first().title, u"مديريت Halvora"_qs);
         QCOMPARE(answerer.answered().first().kind, u"Error"_qs);
     }
 };

@@ -11,6 +11,8 @@
 #include "TestSupport.h"
 
 #include <QLabel>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -62,6 +64,15 @@ private slots:
     void splashWalksItsStepsThenMainWindow()
     {
         QList<Step> steps;
+        // Percentages and pauses in the order they happen. Every hand-over waits until it is
+        // applied, so the pause of the preparation thread cannot overtake a percentage.
+        QStringList sequence;
+        QMutex sequenceLock;
+        InitializeThread::setPauseObserver([&](int) {
+            QMutexLocker lock(&sequenceLock);
+            sequence << u"pause"_qs;
+        });
+        const auto forgetObserver = qScopeGuard([] { InitializeThread::setPauseObserver({}); });
         // Watch every splash that appears: record each percentage with the caption shown then.
         QTimer watcher;
         QPointer<TSplashForm> seen;
@@ -72,6 +83,8 @@ private slots:
                 QCOMPARE(splash->ProgressLable->text(), u"در حال آماده سازی"_qs);
                 connect(splash->ProgressBar, &QProgressBar::valueChanged, this, [&, splash](int v) {
                     steps << Step{v, splash->ProgressLable->text(), Session().DimOnModal, mainWindowVisible()};
+                    QMutexLocker lock(&sequenceLock);
+                    sequence << QString::number(v);
                 });
             }
         });
@@ -89,6 +102,8 @@ private slots:
         }
         const QList<QPair<int, QString>> expected{{10, c1}, {30, c1}, {65, c2}, {80, c2}, {90, c3}, {100, c3}};
         QCOMPARE(shown, expected);
+        // No pause between 65 and 80; one after every other step.
+        QCOMPARE(sequence.join(u' '), u"10 pause 30 pause 65 80 pause 90 pause 100 pause"_qs);
 
         QVERIFY(Session().DimOnModal);
         QVERIFY(!mainWindow->isVisible());

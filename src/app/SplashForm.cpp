@@ -15,6 +15,7 @@
 
 std::atomic<int> InitializeThread::pauseMs_{500};
 std::atomic<int> InitializeThread::running_{0};
+std::function<void(int)> InitializeThread::pauseObserver_;
 
 InitializeThread::InitializeThread(TSplashForm* splash) : splash_(splash)
 {
@@ -49,7 +50,14 @@ void InitializeThread::closeSplash()
     handOver([](TSplashForm* s) { s->close(); });
 }
 
-void InitializeThread::pause() { QThread::msleep(static_cast<unsigned long>(pauseMs_.load())); }
+void InitializeThread::setPauseObserver(std::function<void(int ms)> observer) { pauseObserver_ = std::move(observer); }
+
+void InitializeThread::pause()
+{
+    if (pauseObserver_)
+        pauseObserver_(pauseMs_);
+    QThread::msleep(static_cast<unsigned long>(pauseMs_.load()));
+}
 
 void InitializeThread::run()
 {

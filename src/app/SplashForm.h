@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -19,6 +20,8 @@ public:
 
     // The pause after a step; 500 ms in the program, shorter in tests.
     static void setPauseMs(int ms);
+    // Tests watch the pauses: called on the preparation thread in place of each pause.
+    static void setPauseObserver(std::function<void(int ms)> observer);
     // Threads of this kind still running (tests wait for zero before they end).
     static int runningCount();
 
@@ -38,6 +41,7 @@ private:
     QPointer<TSplashForm> splash_;
     static std::atomic<int> pauseMs_;
     static std::atomic<int> running_;
+    static std::function<void(int)> pauseObserver_;
 };
 
 class TSplashForm : public QDialog {

@@ -21,7 +21,7 @@ namespace {
 std::unique_ptr<TMainForm> shownMainWindow()
 {
     auto w = std::make_unique<TMainForm>();
-    Session().TodayText = u"پنج\u200Cشنبه 20 آذر 1405"_qs;
+    Session().TodayText = u"جمعه 20 آذر 1405"_qs; // 11 December 2026
     w->setWindowState(Qt::WindowNoState);
     w->resize(1100, 720);
     w->show();
