@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -486,6 +487,69 @@ private slots:
         JSON_COMPARE(other.post(shop("AcceptTicket?acceptCode=" + codes[1])).value["status"], json(false));
         QCOMPARE(api.get(shop("CheckTicket?acceptCode=" + codes[1])).status, 200);
         QVERIFY(api.get(shop("CheckTicket?acceptCode=" + codes[1])).value.contains("orderId"));
+    }
+
+    // Each shop sees and changes only its own orders and products.
+    void shopScoping()
+    {
+        Api mine(*sandbox_);
+        QVERIFY(mine.signIn(sb::kShopUserMobile));
+        Api other(*sandbox_);
+        QVERIFY(other.signIn(sb::kOtherShopUserMobile));
+
+        // Another shop can neither pay nor delete this shop's pending order; it stays pending.
+        const Answer order = createOrder(mine, sb::kRichBuyerMobile, 101, "1", "0");
+        QVERIFY2(order.value.contains("orderId"), order.body.c_str());
+        const std::string orderId = std::to_string(order.value["orderId"].get<std::int64_t>());
+        for (const char* op : {"PayOrder", "DeleteOrder"}) {
+            const Answer a = other.post(shop(std::string(op) + "?orderId=" + orderId));
+            QCOMPARE(a.status, 200);
+            JSON_COMPARE(a.value["status"], json(false));
+        }
+        JSON_COMPARE(mine.post(shop("PayOrder?orderId=" + orderId)).value["status"], json(true));
+
+        // This shop's product is unknown to the other shop, in the preview and in registration;
+        // its own product goes through.
+        const Answer person = other.get(shop("GetPersonByMobile?mobile=" + std::string(sb::kRichBuyerMobile)));
+        const std::string personId = std::to_string(person.value["personId"].get<std::int64_t>());
+        const std::string group = std::to_string(person.value["sazmanGroupId"].get<std::int64_t>());
+        auto preview = [&](const char* product) {
+            return other.get(shop("DetailsPreOrder?personId=" + personId + "&sazmanGroupId=" + group + "&filterProductId=" + product
+                                  + "&filterNumber=1&filterProductPrice=0"));
+        };
+        QCOMPARE(rowsOf(preview("101")).size(), size_t(0));
+        JSON_COMPARE(preview("101").value["status"], json(false));
+        QVERIFY(preview("201").value.contains("personId"));
+        JSON_COMPARE(other.post(shop("GetAcceptCode?personId=" + personId)).value["status"], json(true));
+        const Answer foreign = other.post(shop("CreateOrder?personId=" + personId + "&productId=101&orderNumber=1&productPrice=1500000"));
+        QCOMPARE(foreign.status, 200);
+        QVERIFY2(!foreign.value.contains("orderId"), foreign.body.c_str());
+        JSON_COMPARE(other.post(shop("GetAcceptCode?personId=" + personId)).value["status"], json(true));
+        QVERIFY(other.post(shop("CreateOrder?personId=" + personId + "&productId=201&orderNumber=1&productPrice=3500000"))
+                    .value.contains("orderId"));
+
+        // The other shop's lists and products hold none of this shop's rows, and are not empty.
+        const std::string cash = R"({"sortDirection":"DESC","sortField":"TransactionId","page":"1","pageSize":"1000"})";
+        const std::string tail = "sortDirection=DESC&sortField=OrderDate&page=1&pageSize=1000";
+        const struct {
+            const char* name;
+            std::function<Answer(Api&)> call;
+            const char* key;
+        } lists[] = {
+            {"final orders", [&](Api& a) { return a.get(shop("OrderListFilterByData?") + tail); }, "orderId"},
+            {"reserved orders", [&](Api& a) { return a.get(shop("ReserveListFilterByData?") + tail); }, "orderId"},
+            {"cash receipts", [&](Api& a) { return a.post(shop("TransactionNaghdiListFilterByData"), cash); }, "transactionId"},
+            {"products", [&](Api& a) { return a.get(shop("GetShopProduct")); }, "productId"},
+        };
+        for (const auto& list : lists) {
+            std::set<std::int64_t> ours;
+            for (const auto& r : rowsOf(list.call(mine)))
+                ours.insert(r[list.key].get<std::int64_t>());
+            const json theirs = rowsOf(list.call(other));
+            QVERIFY2(!ours.empty() && !theirs.empty(), list.name);
+            for (const auto& r : theirs)
+                QVERIFY2(!ours.count(r[list.key].get<std::int64_t>()), list.name);
+        }
     }
 
     void orderLists()
