@@ -40,7 +40,7 @@ void usage(std::FILE* to)
 {
     std::fputs("usage: halvora-sandbox [--port 8765] [--db PATH] [--reset] [--published-build 1405/01/01]\n"
                "                       [--token-life 900] [--tls-cert CERT --tls-key KEY] [--version-port 8766]\n"
-               "                       [--demo-data]\n"
+               "                       [--settle-after 120] [--demo-data]\n"
                "  --port N            port of the web service on 127.0.0.1 (0 = any free port)\n"
                "  --db PATH           database file (default: $XDG_DATA_HOME/halvora-sandbox/sandbox.db)\n"
                "  --reset             re-create the database and seed the demo data again\n"
@@ -48,7 +48,9 @@ void usage(std::FILE* to)
                "  --token-life N      life of an access token in seconds\n"
                "  --tls-cert, --tls-key  serve HTTPS with this certificate and key (PEM)\n"
                "  --version-port N    plain-HTTP port for the version file (0 = off)\n"
-               "  --demo-data         print the demo users, buyers and order codes, then exit\n",
+               "  --settle-after N    a settlement request counts as settled N seconds after it was filed\n"
+               "                      (0 = only POST /sandbox/settlements/close settles it)\n"
+               "  --demo-data         print the demo users, buyers and order codes of the database, then exit\n",
                to);
 }
 
@@ -90,6 +92,9 @@ int main(int argc, char** argv)
         } else if (arg == "--token-life") {
             if (!toInt(value(), number, 1, 30 * 24 * 3600)) { usage(stderr); return 2; }
             options.tokenLifeSeconds = number;
+        } else if (arg == "--settle-after") {
+            if (!toInt(value(), number, 0, 365 * 24 * 3600)) { usage(stderr); return 2; }
+            options.settleAfterSeconds = number;
         } else if (arg == "--db") {
             options.dbPath = value();
         } else if (arg == "--reset") {

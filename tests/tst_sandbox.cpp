@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 using json = nlohmann::ordered_json;
@@ -315,11 +318,14 @@ private slots:
         for (const auto& [key, value] : person.value.items())
             QVERIFY(!value.is_array());
 
-        // No such member: no row (an empty first array), with a message.
-        const Answer none = api.get(shop("GetPersonByMobile?mobile=09129999999"));
-        QCOMPARE(none.status, 200);
-        QCOMPARE(rowsOf(none).size(), size_t(0));
-        JSON_COMPARE(none.value["status"], json(false));
+        // No such member, even for a well-formed number outside "09...": no row (an empty first
+        // array), with a message; the client shows no buyer.
+        for (const char* unknown : {"09129999999", "08121000001", "00000000000"}) {
+            const Answer none = api.get(shop("GetPersonByMobile?mobile=" + std::string(unknown)));
+            QCOMPARE(none.status, 200);
+            QCOMPARE(rowsOf(none).size(), size_t(0));
+            JSON_COMPARE(none.value["status"], json(false));
+        }
 
         const Answer products = api.get(shop("GetShopProduct"));
         const json rows = rowsOf(products);
@@ -592,6 +598,13 @@ private slots:
         QCOMPARE(rowsOf(api.get(shop("OrderListFilterByData?fromDate=" + encoded(from) + "&toDate=" + dashed + "&") + kTail)).size(),
                  range.size());
 
+        // Month and day of one digit are read as dates: every order lies after 1400/1/1.
+        const auto now = SolarUtl::DecodeSolarYmd(QDate::currentDate());
+        const std::string todayShort = std::to_string(now.year) + "%2F" + std::to_string(now.month) + "%2F" + std::to_string(now.day);
+        auto total = [&api](const std::string& query) { return api.get(shop("OrderListFilterByData?" + query) + kTail).value["totalCount"]; };
+        JSON_COMPARE(total("fromDate=1400%2F1%2F1&toDate=" + todayShort + "&"), total(""));
+        JSON_COMPARE(total("toDate=1400%2F1%2F1&"), json(0));
+
         // Organisation filter.
         const json sazman1 = rowsOf(api.get(shop("OrderListFilterByData?filterSazmanId=1&") + kTail));
         QVERIFY(!sazman1.empty());
@@ -627,6 +640,11 @@ private slots:
         for (const auto& r : range)
             QVERIFY(r["shamsiDate"].get<std::string>() >= from && r["shamsiDate"].get<std::string>() <= to);
 
+        // Short month and day inside the body too.
+        QCOMPARE(rowsOf(api.post(shop("TransactionNaghdiListFilterByData"), "{\"toDate\":\"1400%2F1%2F1\"," + fixed + "}")).size(), size_t(0));
+        QCOMPARE(rowsOf(api.post(shop("TransactionNaghdiListFilterByData"), "{\"fromDate\":\"1400%2F1%2F1\"," + fixed + "}")).size(),
+                 rows.size());
+
         // Family name: typed with Arabic kaf and yeh it still matches the Persian spelling.
         const std::string family = "كريمي"; // Arabic kaf and yeh
         const json byFamily = rowsOf(api.post(shop("TransactionNaghdiListFilterByData"),
@@ -636,20 +654,58 @@ private slots:
             QVERIFY(r["personFullName"].get<std::string>().find("کریمی") != std::string::npos);
     }
 
+    // A second settlement request is refused while the first is open; each way of closing it
+    // lets the next one through.
+    void settlement_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("in-process helper") << QStringLiteral("helper");
+        QTest::newRow("over HTTP") << QStringLiteral("http");
+        QTest::newRow("settle time") << QStringLiteral("time");
+    }
+
     void settlement()
     {
+        QFETCH(QString, close);
+        if (close == u"time") {
+            sandbox_.reset();
+            sb::Options options;
+            options.settleAfterSeconds = 1;
+            sandbox_ = std::make_unique<sb::Sandbox>(options);
+            sandbox_->start();
+        }
         Api api(*sandbox_);
         QVERIFY(api.signIn(sb::kShopUserMobile));
+        auto success = [&api] { return api.get(shop("RequestPayShop")).value.value("success", json()); };
         const Answer first = api.get(shop("RequestPayShop"));
         QCOMPARE(first.status, 200);
         JSON_COMPARE(first.value["success"], json(true));
-        JSON_COMPARE(api.get(shop("RequestPayShop")).value["success"], json(false));
+        JSON_COMPARE(success(), json(false));
         // Another shop has its own requests.
         Api other(*sandbox_);
         QVERIFY(other.signIn(sb::kOtherShopUserMobile));
         JSON_COMPARE(other.get(shop("RequestPayShop")).value["success"], json(true));
-        sandbox_->closeSettlements();
-        JSON_COMPARE(api.get(shop("RequestPayShop")).value["success"], json(true));
+
+        if (close == u"helper") {
+            sandbox_->closeSettlements();
+        } else if (close == u"http") {
+            const Answer closed = api.post("/sandbox/settlements/close");
+            QCOMPARE(closed.status, 200);
+            QCOMPARE(closed.value["closed"].get<int>(), 2); // both shops' requests
+        } else {
+            // Polled by hand: a successful call files a new request, so it must not be repeated.
+            QDeadlineTimer deadline(5000);
+            json answer = success();
+            while (answer != json(true) && !deadline.hasExpired()) {
+                QTest::qWait(100);
+                answer = success();
+            }
+            JSON_COMPARE(answer, json(true));
+            JSON_COMPARE(success(), json(false)); // the new request is open in its turn
+            return;
+        }
+        JSON_COMPARE(success(), json(true));
+        JSON_COMPARE(success(), json(false));
     }
 
     void badInput_data()
@@ -670,6 +726,13 @@ private slots:
         row("create missing price", "POST", "CreateOrder?personId=1&productId=101&orderNumber=1");
         row("pay orderId text", "POST", "PayOrder?orderId=abc");
         row("delete orderId empty", "POST", "DeleteOrder?orderId=");
+        row("mobile short", "GET", "GetPersonByMobile?mobile=0912100000");
+        row("mobile long", "GET", "GetPersonByMobile?mobile=091210000011");
+        row("list date month 3 digits", "GET", "OrderListFilterByData?fromDate=1405%2F009%2F01");
+        row("list date year 2 digits", "GET", "OrderListFilterByData?fromDate=05%2F09%2F01");
+        row("list date empty day", "GET", "OrderListFilterByData?fromDate=1405%2F09%2F");
+        row("list date two separators", "GET", "OrderListFilterByData?fromDate=1405%2F09-01");
+        row("list date 31 in month 7", "GET", "OrderListFilterByData?toDate=1405%2F7%2F31");
         row("list bad date", "GET", "OrderListFilterByData?fromDate=1405%2F13%2F40&sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100");
         row("list text date", "GET", "OrderListFilterByData?toDate=yesterday&sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100");
         row("list page size", "GET", "OrderListFilterByData?sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100000");
@@ -746,6 +809,109 @@ private slots:
         // The raw query string is recorded as sent.
         api.get(shop("OrderListFilterByData?fromDate=1405%2F09%2F01&") + kTail);
         QCOMPARE(sandbox_->requests().back().query, std::string("fromDate=1405%2F09%2F01&") + kTail);
+    }
+
+    // A delay alone lets the normal answer through late; with a status it answers that status
+    // late. Queued in-process and over HTTP alike.
+    void faultDelay_data()
+    {
+        QTest::addColumn<bool>("overHttp");
+        QTest::addColumn<int>("status"); // 0: no status
+        QTest::newRow("delay only") << false << 0;
+        QTest::newRow("delay and status") << false << 503;
+        QTest::newRow("delay only, over HTTP") << true << 0;
+        QTest::newRow("delay and status, over HTTP") << true << 503;
+    }
+
+    void faultDelay()
+    {
+        QFETCH(bool, overHttp);
+        QFETCH(int, status);
+        Api api(*sandbox_);
+        QVERIFY(api.signIn(sb::kShopUserMobile));
+        const Answer normal = api.get(shop("GetShopProduct"));
+        QCOMPARE(normal.status, 200);
+        constexpr int delayMs = 400;
+        if (overHttp) {
+            json fault{{"path", "GetShopProduct"}, {"delayMs", delayMs}};
+            if (status)
+                fault["status"] = status;
+            QCOMPARE(api.post("/sandbox/faults", fault.dump()).status, 200);
+        } else {
+            sb::Fault fault;
+            fault.pathContains = "GetShopProduct";
+            fault.status = status;
+            fault.delayMs = delayMs;
+            sandbox_->addFault(fault);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const Answer late = api.get(shop("GetShopProduct"));
+        QVERIFY(timer.elapsed() >= delayMs);
+        if (status) {
+            QCOMPARE(late.status, status);
+        } else {
+            QCOMPARE(late.status, 200);
+            QCOMPARE(late.body, normal.body);
+        }
+        timer.restart();
+        QCOMPARE(api.get(shop("GetShopProduct")).body, normal.body); // used once
+        QVERIFY(timer.elapsed() < delayMs);
+    }
+
+    // A fault for one method leaves the other method of the same path alone.
+    void faultMethod()
+    {
+        Api api(*sandbox_);
+        QCOMPARE(api.post("/sandbox/faults", R"({"path":"AccountApi/Login","method":"POST","status":502})").status, 200);
+        QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=" + std::string(sb::kShopUserMobile)).status, 200);
+        const json login{{"mobile", sb::kShopUserMobile}, {"activeCode", sandbox_->lastCodeFor(sb::kShopUserMobile)}};
+        QCOMPARE(api.post("/Panel/api/AccountApi/Login", login.dump()).status, 502);
+        QCOMPARE(api.post("/Panel/api/AccountApi/Login", login.dump()).status, 200);
+    }
+
+    // The status line carries the standard reason phrase; a fault asking for another is refused
+    // rather than sent with the standard one.
+    void faultReason()
+    {
+        Api api(*sandbox_);
+        httplib::Client cli("127.0.0.1", sandbox_->port());
+        for (int status = 200; status <= 599; ++status) {
+            sandbox_->failNext("GetAllSazman", status, sb::standardReason(status));
+            const auto r = cli.Get("/Panel/api/ShopApi/GetAllSazman");
+            QVERIFY(r);
+            QCOMPARE(r->status, status);
+            QCOMPARE(r->reason, sb::standardReason(status));
+        }
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, sandbox_->failNext("GetAllSazman", 500, "Custom Trouble"));
+        const Answer refused = api.post("/sandbox/faults", R"({"path":"GetAllSazman","status":500,"reason":"Custom Trouble"})");
+        QCOMPARE(refused.status, 400);
+        JSON_COMPARE(refused.value["status"], json(false));
+        QCOMPARE(api.post("/sandbox/faults", R"({"path":"GetAllSazman","status":404,"reason":"Not Found"})").status, 200);
+        QCOMPARE(cli.Get("/Panel/api/ShopApi/GetAllSazman")->status, 404);
+        QCOMPARE(cli.Get("/Panel/api/ShopApi/GetAllSazman")->status, 401); // no token: normal service again
+    }
+
+    // stop() does not wait out a long delay.
+    void stopCutsDelayShort()
+    {
+        sb::Fault fault;
+        fault.pathContains = "GetAllSazman";
+        fault.status = 0;
+        fault.delayMs = 60000;
+        sandbox_->addFault(fault);
+        std::thread client([port = sandbox_->port()] {
+            httplib::Client cli("127.0.0.1", port);
+            cli.set_read_timeout(90, 0);
+            cli.Get("/Panel/api/ShopApi/GetAllSazman");
+        });
+        QTRY_COMPARE(sandbox_->requests().size(), size_t(1));
+        QElapsedTimer timer;
+        timer.start();
+        sandbox_->stop();
+        const qint64 stopMs = timer.elapsed();
+        client.join();
+        QVERIFY2(stopMs < 5000, QByteArray::number(stopMs).constData());
     }
 
     void versionFile()

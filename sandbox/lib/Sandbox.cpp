@@ -14,12 +14,14 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace halvora::sandbox {
@@ -51,6 +53,16 @@ struct HttpError {
 std::int64_t nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string stamp(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+std::string nowStamp()
+{
+    return stamp(QDateTime::currentDateTime());
 }
 
 std::string nowTime()
@@ -94,9 +106,11 @@ std::int64_t requiredNumber(const Req& req, const char* key)
     return parseNumber(requiredParam(req, key), key);
 }
 
-bool validMobile(const std::string& mobile)
+// Eleven ASCII digits: the shape of a mobile number. Whether anybody has it is the lookup's
+// business: a well-formed number that is not "09..." is simply not found.
+bool wellFormedMobile(const std::string& mobile)
 {
-    return mobile.size() == 11 && mobile.rfind("09", 0) == 0 && mobile.find_first_not_of("0123456789") == std::string::npos;
+    return mobile.size() == 11 && mobile.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // Undoes the query encoding inside JSON body values: %XX and '+' for a blank.
@@ -129,15 +143,37 @@ std::string percentDecode(const std::string& text, const std::string& name)
     return out;
 }
 
-// A Solar date in any one-character separator, as ISO text for comparisons.
+// A Solar date as ISO text for comparisons: a four-digit year, then month and day of one or two
+// digits each, with the same non-digit separator twice ("1405/09/01", "1405-9-1").
 std::string solarToIso(const std::string& text, const std::string& name)
 {
-    const SolarUtl::SolarYmd ymd = SolarUtl::ParseSolarDate(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    if (!ymd.ok)
-        badInput("تاریخ " + name + " معتبر نیست");
-    const QDate date = SolarUtl::SolarToDate(ymd.year, ymd.month, ymd.day);
+    const QString t = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
+    const auto bad = [&name]() { badInput("تاریخ " + name + " معتبر نیست"); };
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    int parts[3] = {0, 0, 0};
+    qsizetype pos = 0;
+    QChar separator;
+    for (int k = 0; k < 3; ++k) {
+        const qsizetype start = pos;
+        while (pos < t.size() && isDigit(t[pos]) && pos - start < 4)
+            parts[k] = parts[k] * 10 + (t[pos++].unicode() - '0');
+        const qsizetype length = pos - start;
+        if (length == 0 || (k == 0 ? length != 4 : length > 2))
+            bad();
+        if (k == 2)
+            break;
+        if (pos >= t.size() || isDigit(t[pos]) || (k == 1 && t[pos] != separator))
+            bad();
+        separator = t[pos++];
+    }
+    if (pos != t.size())
+        bad();
+    const auto y = quint16(parts[0]), m = quint16(parts[1]), d = quint16(parts[2]);
+    if (!SolarUtl::IsValidYmd(SolarUtl::CalendarKind::Solar, y, m, d))
+        bad();
+    const QDate date = SolarUtl::SolarToDate(y, m, d);
     if (!date.isValid())
-        badInput("تاریخ " + name + " معتبر نیست");
+        bad();
     return isoDate(date);
 }
 
@@ -201,6 +237,49 @@ struct Person {
 
 } // namespace
 
+std::string standardReason(int status)
+{
+    // The table of cpp-httplib 0.11 (detail::status_message), which is not part of its headers.
+    static const std::map<int, const char*> phrases = {
+        {100, "Continue"}, {101, "Switching Protocol"}, {102, "Processing"}, {103, "Early Hints"},
+        {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {203, "Non-Authoritative Information"}, {204, "No Content"},
+        {205, "Reset Content"}, {206, "Partial Content"}, {207, "Multi-Status"}, {208, "Already Reported"}, {226, "IM Used"},
+        {300, "Multiple Choice"}, {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"}, {304, "Not Modified"},
+        {305, "Use Proxy"}, {306, "unused"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
+        {400, "Bad Request"}, {401, "Unauthorized"}, {402, "Payment Required"}, {403, "Forbidden"}, {404, "Not Found"},
+        {405, "Method Not Allowed"}, {406, "Not Acceptable"}, {407, "Proxy Authentication Required"}, {408, "Request Timeout"},
+        {409, "Conflict"}, {410, "Gone"}, {411, "Length Required"}, {412, "Precondition Failed"}, {413, "Payload Too Large"},
+        {414, "URI Too Long"}, {415, "Unsupported Media Type"}, {416, "Range Not Satisfiable"}, {417, "Expectation Failed"},
+        {418, "I'm a teapot"}, {421, "Misdirected Request"}, {422, "Unprocessable Entity"}, {423, "Locked"},
+        {424, "Failed Dependency"}, {425, "Too Early"}, {426, "Upgrade Required"}, {428, "Precondition Required"},
+        {429, "Too Many Requests"}, {431, "Request Header Fields Too Large"}, {451, "Unavailable For Legal Reasons"},
+        {501, "Not Implemented"}, {502, "Bad Gateway"}, {503, "Service Unavailable"}, {504, "Gateway Timeout"},
+        {505, "HTTP Version Not Supported"}, {506, "Variant Also Negotiates"}, {507, "Insufficient Storage"},
+        {508, "Loop Detected"}, {510, "Not Extended"}, {511, "Network Authentication Required"},
+    };
+    const auto it = phrases.find(status);
+    return it == phrases.end() ? "Internal Server Error" : it->second;
+}
+
+namespace {
+
+// Throws std::invalid_argument for a fault that cannot be served as described.
+void checkFault(const Fault& f, const std::string& reason)
+{
+    if (f.status != 0 && (f.status < 100 || f.status > 599))
+        throw std::invalid_argument("fault status must be 0 or 100..599");
+    if (f.delayMs < 0 || f.delayMs > 600000)
+        throw std::invalid_argument("fault delay must be 0..600000 ms");
+    if (f.status == 0 && (!f.body.empty() || !reason.empty()))
+        throw std::invalid_argument("a fault without a status passes the normal answer: it takes no body and no reason");
+    const int status = f.status == 0 ? 200 : f.status;
+    if (!reason.empty() && reason != standardReason(status))
+        throw std::invalid_argument("cpp-httplib sends the standard reason phrase \"" + standardReason(status) + "\" for status "
+                                    + std::to_string(status) + "; a reason of its own cannot be sent");
+}
+
+} // namespace
+
 struct Sandbox::Impl {
     Options opt;
     std::mutex dbMutex;
@@ -212,6 +291,8 @@ struct Sandbox::Impl {
     std::vector<LoggedRequest> log;
     std::size_t logCleared = 0; // entries dropped by clearRequests()
     int delayMs = 0;
+    bool stopping = false;              // set by stop(): delays end at once
+    std::condition_variable stopSignal; // waited on with stateMutex
     bool refuseAccess = false;
     std::string publishedBuild;
     std::mt19937_64 secretRng{std::random_device{}()};
@@ -301,6 +382,9 @@ struct Sandbox::Impl {
         return {q.i64(0), q.text(1), q.text(2), q.i64(3), q.text(4)};
     }
 
+    // The user behind a shop operation. A user without a shop holds a perfectly valid access
+    // token, so the answer is 403 (known, but not allowed), not the 401 of a missing, unknown or
+    // expired token; the client repeats a request once on either and then reports the status.
     ShopUser shopUser(const Req& req)
     {
         const TokenUser u = userOfAccessToken(req);
@@ -430,6 +514,52 @@ struct Sandbox::Impl {
         return true;
     }
 
+    // Open settlement requests at least settleAfterSeconds old count as settled. Creation times
+    // are whole seconds, so "older than the cut-off" keeps a request open for the full time.
+    void settleOldRequests()
+    {
+        if (opt.settleAfterSeconds <= 0)
+            return;
+        const std::string cutoff = stamp(QDateTime::currentDateTime().addSecs(-opt.settleAfterSeconds));
+        Stmt q(*db, "UPDATE settlements SET open = 0 WHERE open = 1 AND created < ?");
+        q.bind(1, cutoff);
+        q.run();
+    }
+
+    int closeAllSettlements()
+    {
+        db->exec("UPDATE settlements SET open = 0 WHERE open = 1");
+        return db->changes();
+    }
+
+    // Every demo user and buyer, and the reserved order codes of the demo shop.
+    std::string demoText()
+    {
+        std::ostringstream out;
+        out << "Users (sign in with the mobile number; the code is printed on the sandbox console):\n";
+        {
+            Stmt q(*db, "SELECT u.mobile, u.name, COALESCE(s.name, '-') FROM users u LEFT JOIN shops s ON s.id = u.shop_id ORDER BY u.id");
+            while (q.step())
+                out << "  " << q.text(0) << "  " << q.text(1) << "  shop: " << q.text(2) << "\n";
+        }
+        out << "\nBuyers (mobile, name, organisation / group, organisational / instalment / wallet credit in rials):\n";
+        {
+            Stmt q(*db, "SELECT p.mobile, p.name || ' ' || p.family, s.name, g.name, p.org_credit, p.vam_credit, p.wallet_credit "
+                        "FROM persons p JOIN sazman_groups g ON g.id = p.group_id JOIN sazman s ON s.id = g.sazman_id ORDER BY p.id");
+            while (q.step())
+                out << "  " << q.text(0) << "  " << q.text(1) << "  " << q.text(2) << " / " << q.text(3) << "  " << q.i64(4) << " / "
+                    << q.i64(5) << " / " << q.i64(6) << "\n";
+        }
+        out << "\nReserved order codes of the demo shop (order-code page):\n";
+        {
+            Stmt q(*db, "SELECT o.accept_code, p.name || ' ' || p.family, pr.name, o.sum_price FROM orders o JOIN persons p ON p.id = o.person_id "
+                        "JOIN products pr ON pr.id = o.product_id WHERE o.shop_id = 1 AND o.state = 'reserved' ORDER BY o.id");
+            while (q.step())
+                out << "  " << q.text(0) << "  " << q.text(1) << "  " << q.text(2) << "  " << q.i64(3) << "\n";
+        }
+        return out.str();
+    }
+
     // ---- routes -----------------------------------------------------------------------------
 
     using Handler = std::function<void(const Req&, Res&)>;
@@ -498,7 +628,7 @@ struct Sandbox::Impl {
         // One-time sign-in code by text message.
         s.Get(account + "Login", withDb([this](const Req& req, Res& res) {
             const std::string mobile = requiredParam(req, "mobile");
-            if (!validMobile(mobile))
+            if (!wellFormedMobile(mobile))
                 badInput("شماره همراه معتبر نیست");
             Stmt u(*db, "SELECT id FROM users WHERE mobile = ?");
             u.bind(1, mobile);
@@ -579,7 +709,7 @@ struct Sandbox::Impl {
 
         s.Get(api + "GetPersonByMobile", shop([this](const Req& req, Res& res, const ShopUser&) {
             const std::string mobile = requiredParam(req, "mobile");
-            if (!validMobile(mobile))
+            if (!wellFormedMobile(mobile))
                 badInput("شماره همراه معتبر نیست");
             Stmt q(*db, "SELECT p.id, p.name, p.family, s.name, p.group_id, s.id, g.name, p.mobile FROM persons p "
                         "JOIN sazman_groups g ON g.id = p.group_id JOIN sazman s ON s.id = g.sazman_id WHERE p.mobile = ?");
@@ -750,7 +880,10 @@ struct Sandbox::Impl {
 
         s.Post(api + "TransactionNaghdiListFilterByData", shop([this](const Req& req, Res& res, const ShopUser& u) { cashList(req, res, u); }));
 
+        // A shop files one settlement request at a time: while an earlier one is open the answer
+        // is success false. Requests close settleAfterSeconds after filing, or by the helpers.
         s.Get(api + "RequestPayShop", shop([this](const Req&, Res& res, const ShopUser& u) {
+            settleOldRequests(); // before the transaction: a refusal below rolls that back
             Transaction tx(*db);
             Stmt open(*db, "SELECT id FROM settlements WHERE shop_id = ? AND open = 1");
             open.bind(1, u.shopId);
@@ -766,7 +899,7 @@ struct Sandbox::Impl {
             due.step();
             const std::int64_t amount = due.i64(0), upto = due.i64(1);
             Stmt ins(*db, "INSERT INTO settlements (shop_id, created, amount, upto_order_id, open) VALUES (?, ?, ?, ?, 1)");
-            ins.bind(1, u.shopId).bind(2, isoDate(QDate::currentDate()) + " " + nowTime()).bind(3, amount).bind(4, upto);
+            ins.bind(1, u.shopId).bind(2, nowStamp()).bind(3, amount).bind(4, upto);
             ins.run();
             const std::int64_t id = db->lastInsertId();
             tx.commit();
@@ -784,6 +917,9 @@ struct Sandbox::Impl {
             sendJson(res, json{{"mobile", mobile}, {"code", find(loginOutbox, mobile)}, {"acceptCode", find(acceptOutbox, mobile)}});
         }));
 
+        // One fault object or an array of them: {"path", "method", "status", "body", "delayMs",
+        // "drop", "count"}. Without a status a fault answers 500, unless it only has a delay: then
+        // the normal answer goes out late.
         s.Post("/sandbox/faults", guarded([this](const Req& req, Res& res) {
             const json body = json::parse(req.body);
             const json list = body.is_array() ? body : json::array({body});
@@ -793,20 +929,35 @@ struct Sandbox::Impl {
                     badInput("each fault needs a path");
                 Fault fault;
                 fault.pathContains = f["path"].get<std::string>();
-                fault.status = f.value("status", 500);
-                fault.reason = f.value("reason", std::string());
+                fault.method = f.value("method", std::string());
                 fault.body = f.value("body", std::string());
                 fault.delayMs = f.value("delayMs", 0);
                 fault.drop = f.value("drop", false);
+                const bool delayOnly = f.contains("delayMs") && !f.contains("body") && !fault.drop;
+                fault.status = f.value("status", delayOnly ? 0 : 500);
                 const int count = f.value("count", 1);
-                if (fault.status < 100 || fault.status > 599 || fault.delayMs < 0 || fault.delayMs > 600000 || count < 1 || count > 1000)
-                    badInput("fault out of range");
+                if (count < 1 || count > 1000)
+                    badInput("fault count must be 1..1000");
+                try {
+                    checkFault(fault, f.value("reason", std::string()));
+                } catch (const std::invalid_argument& e) {
+                    badInput(e.what());
+                }
                 for (int i = 0; i < count; ++i)
                     add.push_back(fault);
             }
             std::lock_guard lock(stateMutex);
             faults.insert(faults.end(), add.begin(), add.end());
             sendJson(res, json{{"status", true}, {"message", "queued"}, {"queued", faults.size()}});
+        }));
+        s.Post("/sandbox/settlements/close", guarded([this](const Req&, Res& res) {
+            std::lock_guard lock(dbMutex);
+            const int closed = closeAllSettlements();
+            sendJson(res, json{{"status", true}, {"message", "closed"}, {"closed", closed}});
+        }));
+        s.Get("/sandbox/demo-data", guarded([this](const Req&, Res& res) {
+            std::lock_guard lock(dbMutex);
+            res.set_content(demoText(), "text/plain; charset=utf-8");
         }));
         s.Delete("/sandbox/faults", guarded([this](const Req&, Res& res) {
             std::lock_guard lock(stateMutex);
@@ -943,37 +1094,34 @@ struct Sandbox::Impl {
 
     // ---- listeners ------------------------------------------------------------------------------
 
-    // Request log, scripted faults and the extra delay, before routing.
+    // Request log, scripted faults and the extra delay, before routing. A fault with status 0
+    // only delays: the normal answer follows.
     httplib::Server::HandlerResponse preRoute(const Req& req, Res& res)
     {
         requestStart() = std::chrono::steady_clock::now();
         if (req.path.rfind("/sandbox/", 0) == 0)
             return httplib::Server::HandlerResponse::Unhandled;
         std::optional<Fault> fault;
-        int delay = 0;
         {
-            std::lock_guard lock(stateMutex);
+            std::unique_lock lock(stateMutex);
             const auto q = req.target.find('?');
             log.push_back(LoggedRequest{req.method, req.path, q == std::string::npos ? std::string() : req.target.substr(q + 1), req.body,
                                         req.has_header("Authorization")});
             loggedNumber() = logCleared + log.size() - 1;
             for (auto it = faults.begin(); it != faults.end(); ++it) {
-                if (req.path.find(it->pathContains) != std::string::npos) {
+                if (req.path.find(it->pathContains) != std::string::npos && (it->method.empty() || it->method == req.method)) {
                     fault = *it;
                     faults.erase(it);
                     break;
                 }
             }
-            delay = delayMs;
+            const int delay = delayMs + (fault ? fault->delayMs : 0);
+            if (delay > 0)
+                stopSignal.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping; });
         }
-        if (fault)
-            delay += fault->delayMs;
-        if (delay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        if (!fault)
+        if (!fault || (fault->status == 0 && !fault->drop))
             return httplib::Server::HandlerResponse::Unhandled;
-        res.status = fault->status;
-        res.reason = fault->reason;
+        res.status = fault->status == 0 ? 200 : fault->status;
         if (fault->drop) {
             // Announce a body, then fail while writing it: the client sees the connection close.
             res.set_content_provider(
@@ -995,8 +1143,7 @@ struct Sandbox::Impl {
         if (!opt.console)
             return;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - requestStart()).count();
-        const std::string stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-        say(stamp + " " + req.method + " " + req.path + " " + std::to_string(res.status) + " " + std::to_string(ms) + " ms");
+        say(nowStamp() + " " + req.method + " " + req.path + " " + std::to_string(res.status) + " " + std::to_string(ms) + " ms");
     }
 
     static void configure(httplib::Server& s)
@@ -1041,6 +1188,10 @@ void Sandbox::start()
     if (d->server)
         return;
     d->openDb();
+    {
+        std::lock_guard lock(d->stateMutex);
+        d->stopping = false;
+    }
     const bool tls = !d->opt.tlsCert.empty() || !d->opt.tlsKey.empty();
     if (tls) {
         auto ssl = std::make_unique<httplib::SSLServer>(d->opt.tlsCert.c_str(), d->opt.tlsKey.c_str());
@@ -1079,6 +1230,12 @@ void Sandbox::start()
 
 void Sandbox::stop()
 {
+    // Requests waiting out a delay answer at once, so the listeners' workers can finish.
+    {
+        std::lock_guard lock(d->stateMutex);
+        d->stopping = true;
+    }
+    d->stopSignal.notify_all();
     for (auto [server, thread] : {std::make_pair(&d->server, &d->serverThread), std::make_pair(&d->versionServer, &d->versionThread)}) {
         if (*server)
             (*server)->stop();
@@ -1139,11 +1296,14 @@ void Sandbox::clearRequests()
 
 void Sandbox::failNext(const std::string& pathContains, int status, const std::string& reason, const std::string& body, int delayMs)
 {
-    addFault(Fault{pathContains, status, reason, body, delayMs, false});
+    const Fault fault{pathContains, {}, status, body, delayMs, false};
+    checkFault(fault, reason);
+    addFault(fault);
 }
 
 void Sandbox::addFault(const Fault& fault)
 {
+    checkFault(fault, {});
     std::lock_guard lock(d->stateMutex);
     d->faults.push_back(fault);
 }
@@ -1176,7 +1336,7 @@ void Sandbox::closeSettlements()
 {
     d->openDb();
     std::lock_guard lock(d->dbMutex);
-    d->db->exec("UPDATE settlements SET open = 0");
+    d->closeAllSettlements();
 }
 
 std::vector<std::string> Sandbox::reservedOrderCodes() const
@@ -1194,29 +1354,7 @@ std::string Sandbox::demoDataText() const
 {
     d->openDb();
     std::lock_guard lock(d->dbMutex);
-    std::ostringstream out;
-    out << "Users (sign in with the mobile number; the code is printed on the sandbox console):\n";
-    {
-        Stmt q(*d->db, "SELECT u.mobile, u.name, COALESCE(s.name, '-') FROM users u LEFT JOIN shops s ON s.id = u.shop_id ORDER BY u.id");
-        while (q.step())
-            out << "  " << q.text(0) << "  " << q.text(1) << "  shop: " << q.text(2) << "\n";
-    }
-    out << "\nBuyers (mobile, name, organisation / group, organisational / instalment / wallet credit in rials):\n";
-    {
-        Stmt q(*d->db, "SELECT p.mobile, p.name || ' ' || p.family, s.name, g.name, p.org_credit, p.vam_credit, p.wallet_credit "
-                       "FROM persons p JOIN sazman_groups g ON g.id = p.group_id JOIN sazman s ON s.id = g.sazman_id ORDER BY p.id");
-        while (q.step())
-            out << "  " << q.text(0) << "  " << q.text(1) << "  " << q.text(2) << " / " << q.text(3) << "  " << q.i64(4) << " / " << q.i64(5)
-                << " / " << q.i64(6) << "\n";
-    }
-    out << "\nReserved order codes of the demo shop (order-code page):\n";
-    {
-        Stmt q(*d->db, "SELECT o.accept_code, p.name || ' ' || p.family, pr.name, o.sum_price FROM orders o JOIN persons p ON p.id = o.person_id "
-                       "JOIN products pr ON pr.id = o.product_id WHERE o.shop_id = 1 AND o.state = 'reserved' ORDER BY o.id");
-        while (q.step())
-            out << "  " << q.text(0) << "  " << q.text(1) << "  " << q.text(2) << "  " << q.i64(3) << "\n";
-    }
-    return out.str();
+    return d->demoText();
 }
 
 } // namespace halvora::sandbox

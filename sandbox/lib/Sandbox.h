@@ -31,6 +31,9 @@ struct Options {
     int port = 0;                    // 0: any free port
     std::optional<int> versionPort;  // plain-HTTP listener for the version file; 0: any port
     bool console = false;            // print one line per request and the text messages sent
+    // A settlement request stays open (a new one answers success false) until it is this many
+    // seconds old, or until closeSettlements() or POST /sandbox/settlements/close; 0: only those.
+    int settleAfterSeconds = 120;
 };
 
 struct LoggedRequest {
@@ -41,15 +44,24 @@ struct LoggedRequest {
     bool hasAuthorization = false;
 };
 
-// A scripted answer for the next request whose path contains pathContains.
+// A scripted answer for the next request whose path contains pathContains (and whose method is
+// method, when that is set).
+//
+// The status line always carries the standard reason phrase of the status: cpp-httplib 0.11 writes
+// it itself and offers no way to replace it. A fault therefore has no reason of its own; failNext
+// and POST /sandbox/faults refuse a reason other than the standard one rather than ignore it.
 struct Fault {
     std::string pathContains;
-    int status = 500;
-    std::string reason;        // cpp-httplib writes the standard reason phrase of the status
+    std::string method;        // "GET", "POST", ...; empty: any method
+    int status = 500;          // 0: no scripted answer: the normal answer goes out after the delay
     std::string body;
-    int delayMs = 0;
+    int delayMs = 0;           // wait before answering; stop() cuts the wait short
     bool drop = false;         // send the headers, then close the connection mid-body
 };
+
+// The reason phrase cpp-httplib writes for a status ("Internal Server Error" for one it does not
+// know).
+std::string standardReason(int status);
 
 class Sandbox {
 public:
@@ -77,6 +89,8 @@ public:
     void clearRequests();
 
     // Faults are used in the order queued, each once; then normal service resumes.
+    // reason may be empty or standardReason(status); any other text cannot be sent and throws
+    // std::invalid_argument. So does a fault with status 0 that carries a body or a reason.
     void failNext(const std::string& pathContains, int status, const std::string& reason = {},
                   const std::string& body = {}, int delayMs = 0);
     void addFault(const Fault& fault);
@@ -86,7 +100,7 @@ public:
     // Refuse every access token (401), fresh ones included; access tokens are still issued.
     void setRefuseAccessTokens(bool refuse);
     void setPublishedBuild(const std::string& build);
-    // Closes the shop's open settlement requests, so that a new one can be filed.
+    // Closes every shop's open settlement requests, so that a new one can be filed.
     void closeSettlements();
     // Order codes of the reserved orders of the demo shop, in id order.
     std::vector<std::string> reservedOrderCodes() const;
