@@ -215,6 +215,8 @@ private slots:
                                                << u"خطای سرور: کد 401 - Unauthorized"_qs;
         QTest::newRow("user information fails") << true << u"GetUserInfo"_qs
                                                 << u"خطای سرور: کد 500 - Internal Server Error"_qs;
+        // An answer whose user id is no number raises inside the restore: swallowed, no message.
+        QTest::newRow("error during the restore") << true << u"GetUserInfo"_qs << QString();
     }
     void restoreFailures()
     {
@@ -223,16 +225,21 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(s_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
         s_->sandbox.clearRequests();
-        if (!failPath.isEmpty())
+        if (message.isEmpty())
+            s_->sandbox.failNext(failPath.toStdString(), 200, {}, R"({"shop":true,"name":"x","shopName":"y","userId":"12a","shopId":1})");
+        else if (!failPath.isEmpty())
             s_->sandbox.failNext(failPath.toStdString(), failPath.contains(u"Access"_qs) ? 401 : 500);
         // With no network the update check of the login page sends nothing either.
         Quillon::ForceNetworkState(network ? std::optional<bool>() : std::optional<bool>(false));
         DialogAnswerer answerer;
-        answerer.answer(u"bitbtn1"_qs);
+        if (!message.isEmpty())
+            answerer.answer(u"bitbtn1"_qs);
         TMainForm* w = openMainWindow();
         QVERIFY(qobject_cast<TLoginForm*>(current()));
-        QCOMPARE(answerer.texts(), QStringList{message});
-        QCOMPARE(answerer.answered().first().kind, u"Error"_qs);
+        QCOMPARE(answerer.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(answerer.unexpected(), 0);
+        if (!message.isEmpty())
+            QCOMPARE(answerer.answered().first().kind, u"Error"_qs);
         QVERIFY(!w->isSignedInView());
         if (!network)
             QCOMPARE(s_->accountRequests(), 0);
