@@ -926,6 +926,20 @@ private slots:
         QCOMPARE(version.Get("/app/other.txt")->status, 404);
     }
 
+    // A second sandbox on a port that is taken fails to start instead of sharing the port.
+    void portInUse()
+    {
+        for (bool versionPort : {false, true}) {
+            sb::Options options;
+            options.port = versionPort ? 0 : sandbox_->port();
+            options.versionPort = versionPort ? sandbox_->port() : 0;
+            sb::Sandbox second(options);
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, second.start());
+        }
+        Api api(*sandbox_);
+        QCOMPARE(api.get("/sandbox/outbox?mobile=" + std::string(sb::kShopUserMobile)).status, 200);
+    }
+
     void survivesRestart()
     {
         QTemporaryDir dir;
@@ -1007,6 +1021,11 @@ private slots:
         sb::Sandbox b;
         QCOMPARE(a.demoDataText(), b.demoDataText());
         QVERIFY(a.demoDataText().find(sb::kShopUserMobile) != std::string::npos);
+        // A running sandbox lists the same over HTTP.
+        Api api(*sandbox_);
+        const Answer listed = api.get("/sandbox/demo-data");
+        QCOMPARE(listed.status, 200);
+        QCOMPARE(listed.body, a.demoDataText());
     }
 
     void concurrentClients()

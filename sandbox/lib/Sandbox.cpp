@@ -24,6 +24,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/socket.h>
+
 namespace halvora::sandbox {
 
 using json = nlohmann::ordered_json;
@@ -1148,6 +1150,13 @@ struct Sandbox::Impl {
 
     static void configure(httplib::Server& s)
     {
+        // cpp-httplib's default sets SO_REUSEPORT, with which a second sandbox binds the same
+        // port without complaint and the two share its connections. SO_REUSEADDR alone still
+        // allows a quick restart but refuses a port that is taken.
+        s.set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         s.set_keep_alive_max_count(100);
         s.set_keep_alive_timeout(1);
         s.set_read_timeout(10, 0);
