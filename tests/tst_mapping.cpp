@@ -90,8 +90,8 @@ void TestMapping::answers_data()
     row("nested member", R"([{"a":1,"b":{"c":true}}])", "", "a:I b_c:B", "1|True");
     row("nested order follows the stack", R"([{"a":1,"n1":{"p":1,"q":{"r":2}},"b":"x","n2":{"s":3}}])", "",
         "a:I b:T n2_s:I n1_p:I n1_q_r:I", "1|x|3|1|2");
-    row("nested kind from its own place", R"([{"c":{"id":"x"},"id":5},{"c":{"id":2}}])", "", "id:I c_id:I",
-        "5|~;~|2");
+    row("nested kind from its own place, not a top-level namesake", R"([{"c":{"id":"x","n":2},"id":5}])", "",
+        "id:I c_id:T c_n:I", "5|x|2");
     row("first name wins, letter case ignored", R"([{"id":1,"ID":2}])", "", "id:I", "1");
     row("null then fraction", R"([{"x":null},{"x":2.5}])", "", "x:F", "~;2.5");
     row("text then number", R"([{"x":"7"},{"x":7}])", "", "x:I", "~;7");

@@ -33,6 +33,7 @@ private slots:
     void conversions();
     void declaredAndCalculatedFields();
     void oneResetPerLoad();
+    void reservationIsCapped();
 };
 
 void TestResultTable::formatValue_data()
@@ -178,6 +179,26 @@ void TestResultTable::oneResetPerLoad()
     QCOMPARE(t.RecordCount(), 0);
     QVERIFY(!t.Active());
     QCOMPARE(t.value(0, 0), QVariant());
+}
+
+void TestResultTable::reservationIsCapped()
+{
+    // The mapping reserves room for the elements of an answer before it reads them. A 64 MiB
+    // answer can hold tens of millions of tiny elements behind one wide first element: room
+    // for INT_MAX rows of 4,000 values would be hundreds of terabytes.
+    std::vector<ResultTable::Column> columns;
+    for (int c = 0; c < 4000; ++c)
+        columns.push_back({u"c"_qs + QString::number(c), FieldKind::LargeInt, 0});
+    ResultTable t;
+    t.SetColumns(std::move(columns));
+    t.OpenEmpty();
+    t.ReserveRows(std::numeric_limits<int>::max());
+    const int row = t.AppendRow();
+    t.SetStoredValue(row, 3999, QVariant(qint64(7)));
+    t.PostRow();
+    t.FinishLoad();
+    QCOMPARE(t.RecordCount(), 1);
+    QCOMPARE(t.FieldByName(u"c3999"_qs).AsLargeInt(), 7);
 }
 
 QTEST_GUILESS_MAIN(TestResultTable)

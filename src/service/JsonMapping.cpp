@@ -5,6 +5,8 @@
 #include <QSet>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,62 +57,72 @@ RowArray findRowArray(const Json& answer, const QString& arrayField)
 
 bool hasFraction(double d) { return std::isfinite(d) && d != std::floor(d); }
 
-// Kind of the column whose member sits at `path` (keys from the element down): the first of
-// the first five elements holding a boolean or a number there decides it; otherwise text.
-FieldKind decideKind(const RowArray& rows, const std::vector<std::string>& path)
+// The members of the first element that give columns, as a tree of keys: a node is a member,
+// its children the members of the object it holds.
+struct MemberNode {
+    int column = -1;   // index of the column this member gives; -1 for an object, or a name taken
+    std::unordered_map<std::string, std::unique_ptr<MemberNode>> children;
+};
+
+// A number or boolean decides the kind of its column; anything else decides nothing.
+std::optional<FieldKind> kindOf(const Json& v)
 {
-    const std::size_t sample = std::min<std::size_t>(5, rows.size());
-    for (std::size_t i = 0; i < sample; ++i) {
-        const Json* cur = &rows.at(i);
-        bool found = true;
-        for (const std::string& key : path) {
-            if (!cur->is_object()) {
-                found = false;
-                break;
-            }
-            const auto it = cur->find(key);
-            if (it == cur->end()) {
-                found = false;
-                break;
-            }
-            cur = &*it;
-        }
-        if (!found)
-            continue;
-        if (cur->is_boolean())
-            return FieldKind::Boolean;
-        if (cur->is_number_integer())
-            return FieldKind::LargeInt;
-        if (cur->is_number_float())
-            return hasFraction(cur->get<double>()) ? FieldKind::Float : FieldKind::LargeInt;
-    }
-    return FieldKind::Text;
+    if (v.is_boolean())
+        return FieldKind::Boolean;
+    if (v.is_number_integer())
+        return FieldKind::LargeInt;
+    if (v.is_number_float())
+        return hasFraction(v.get<double>()) ? FieldKind::Float : FieldKind::LargeInt;
+    return std::nullopt;
 }
 
+// Walks one sampled element along the tree and decides the columns still undecided whose
+// member it holds, each in its own place (nested members included).
+void decideFrom(const Json& object, const MemberNode& node, std::vector<std::optional<FieldKind>>& kinds)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto child = node.children.find(it.key());
+        if (child == node.children.end())
+            continue;
+        const MemberNode& member = *child->second;
+        if (it->is_object()) {
+            if (!member.children.empty())
+                decideFrom(*it, member, kinds);
+        } else if (member.column >= 0 && !kinds[std::size_t(member.column)]) {
+            kinds[std::size_t(member.column)] = kindOf(*it);
+        }
+    }
+}
+
+// Columns from the first element. The kind of each is decided by the first of the first five
+// elements holding a boolean or a number in the column's place; otherwise it is text. Each
+// sampled element is walked once, so a wide element costs no more than its size.
 std::vector<ResultTable::Column> inferColumns(const RowArray& rows)
 {
     std::vector<ResultTable::Column> columns;
     const Json& first = rows.at(0);
+    MemberNode root;
     if (first.is_object()) {
         struct Pending {
             const Json* object;
             std::string prefix;
-            std::vector<std::string> path;
+            MemberNode* node;
+            int depth;
         };
         std::vector<Pending> stack;
-        stack.push_back({&first, {}, {}});
+        stack.push_back({&first, {}, &root, 0});
         QSet<QString> taken;
         while (!stack.empty()) {
             Pending cur = std::move(stack.back());
             stack.pop_back();
-            if (int(cur.path.size()) > MaxNestingDepth)
+            if (cur.depth > MaxNestingDepth)
                 throw QuillonError(QStringLiteral("ساختار پاسخ سرور بیش از حد تو در تو است"));
             for (auto it = cur.object->begin(); it != cur.object->end(); ++it) {
                 std::string name = cur.prefix.empty() ? it.key() : cur.prefix + '_' + it.key();
-                std::vector<std::string> path = cur.path;
-                path.push_back(it.key());
+                auto& slot = cur.node->children[it.key()];
+                slot = std::make_unique<MemberNode>();
                 if (it->is_object()) {
-                    stack.push_back({&*it, std::move(name), std::move(path)});
+                    stack.push_back({&*it, std::move(name), slot.get(), cur.depth + 1});
                     continue;
                 }
                 const QString qname = QString::fromStdString(name);
@@ -118,13 +130,24 @@ std::vector<ResultTable::Column> inferColumns(const RowArray& rows)
                 if (taken.contains(key))
                     continue;
                 taken.insert(key);
-                const FieldKind kind = decideKind(rows, path);
-                columns.push_back({qname, kind, kind == FieldKind::Text ? 255 : 0});
+                slot->column = int(columns.size());
+                columns.push_back({qname, FieldKind::Text, 0});
             }
         }
     }
-    if (columns.empty())
+    if (columns.empty()) {
         columns.push_back({QStringLiteral("value"), FieldKind::Text, 255});
+        return columns;
+    }
+    std::vector<std::optional<FieldKind>> kinds(columns.size());
+    const std::size_t sample = std::min<std::size_t>(5, rows.size());
+    for (std::size_t i = 0; i < sample; ++i)
+        if (rows.at(i).is_object())
+            decideFrom(rows.at(i), root, kinds);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        columns[c].kind = kinds[c].value_or(FieldKind::Text);
+        columns[c].width = columns[c].kind == FieldKind::Text ? 255 : 0;
+    }
     return columns;
 }
 
@@ -242,8 +265,13 @@ void LoadJsonIntoTable(const Json& answer, const QString& arrayField, ResultTabl
     };
     std::vector<Nested> nested;
 
-    table.ReserveRows(int(std::min<std::size_t>(rows.size(), std::size_t(std::numeric_limits<int>::max()))));
+    // Room for the rows to come. Only object elements become rows: an answer of many tiny
+    // non-objects behind one wide object must not reserve a row for each of them.
     const std::size_t count = rows.size();
+    std::size_t objects = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        objects += rows.at(i).is_object() ? 1 : 0;
+    table.ReserveRows(int(std::min<std::size_t>(objects, std::size_t(std::numeric_limits<int>::max()))));
     for (std::size_t i = 0; i < count; ++i) {
         const Json& element = rows.at(i);
         if (!element.is_object())

@@ -3,6 +3,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -364,7 +366,7 @@ void ResultTable::FinishLoad()
 void ResultTable::ReserveRows(int rows)
 {
     if (rows > 0)
-        m_cells.reserve(size_t(rows) * size_t(m_slots));
+        m_cells.reserve(std::min(size_t(rows) * size_t(m_slots), MaxReservedCells));
 }
 
 int ResultTable::AppendRow()

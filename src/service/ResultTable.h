@@ -117,7 +117,10 @@ public:
     // are held back and made once at the end.
     void OpenEmpty();
     void FinishLoad();
+    // Makes room for that many rows to come, up to MaxReservedCells values; storage for rows
+    // beyond that grows as they are appended.
     void ReserveRows(int rows);
+    static constexpr std::size_t MaxReservedCells = std::size_t(1) << 21;
     // Appends a row of nulls and returns its index; values are set with SetStoredValue and the
     // row becomes visible with PostRow. DiscardRow drops an appended but unposted row.
     int AppendRow();
