@@ -1,11 +1,13 @@
 // The account calls against the sandbox service: requests sent, answers read, every message
 // text, the renewal bound and the expiry by full date and time.
+#include "ScriptedServer.h"
 #include "SignInFixture.h"
 #include "TestSupport.h"
 #include "service/ApiClient.h"
 #include "service/QuillonError.h"
 #include "service/ResultTable.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <httplib.h>
@@ -230,6 +232,25 @@ private slots:
         QString error;
         QVERIFY(!TLib::Api_GetAccessToken(error));
         QVERIFY2(error.startsWith(u"خطا در دریافت توکن: "_qs) && error.size() > 20, qPrintable(error));
+    }
+
+    void accountTimeLimit()
+    {
+        QuillonTest::ScriptedServer slow;
+        slow.enqueue(200, R"({"accessToken":"late"})", 5000);
+        TLib::SaveSetting(u"token"_qs, TLib::Code(u"abc"_qs));
+        Session().BaseUrl = slow.baseUrl();
+        Quillon::SetAccountTimeoutMs(300);
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const bool ok = TLib::Api_GetAccessToken(error);
+        const qint64 elapsed = clock.elapsed();
+        Quillon::SetAccountTimeoutMs(0);
+        QVERIFY(!ok);
+        QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(error.startsWith(u"خطا در دریافت توکن: سرور در زمان مقرر پاسخ نداد"_qs), qPrintable(error));
+        QCOMPARE(Quillon::AccountTimeoutMs(), Quillon::kAccountTimeoutMs);
     }
 
     void userInfoSignsIn()

@@ -6,7 +6,9 @@
 
 #include "ScriptedServer.h"
 #include "TestSupport.h"
+#include "service/AccountApi.h"
 #include "service/ApiClient.h"
+#include "service/JsonMapping.h"
 #include "service/JsonWriter.h"
 #include "service/PleaseWaitHook.h"
 #include "service/QuillonError.h"
@@ -54,6 +56,7 @@ private slots:
     void cleanup();
 
     void retryAfter401Succeeds();
+    void retryRepeatsTheBody();
     void failingStatuses_data();
     void failingStatuses();
     void answersThatAreNoTable_data();
@@ -66,7 +69,8 @@ private slots:
     void refusedConnection();
     void oversizedAnswerIsRefused();
     void mappingFailureLeavesNoRows();
-    void secondRequestDuringFirstIsRefused();
+    void nestedCallIsRefused_data();
+    void nestedCallIsRefused();
     void inputDuringRequestIsDropped();
 
     void encodeParameter_data();
@@ -77,6 +81,7 @@ private slots:
 private:
     void prefill();   // puts two rows into table_, so a failure can be seen to close it
 
+    QuillonTest::TempSettingsHome home_;   // no stored refresh token
     std::unique_ptr<ScriptedServer> server_;
     std::unique_ptr<ResultTable> table_;
     int shows_ = 0;
@@ -134,6 +139,27 @@ void TestExecutor::retryAfter401Succeeds()
     QCOMPARE(hides_, 1);
     QCOMPARE(requestsAtShow_, 0);   // shown before the request went out
     QCOMPARE(requestsAtHide_, 2);
+}
+
+void TestExecutor::retryRepeatsTheBody()
+{
+    Json body = Json::object();
+    body["fromDate"] = "1403/01/05";
+    body["name"] = "سلام";
+    server_->enqueue(401, R"({"message":"expired"})");
+    server_->enqueue(200, R"({"status":true})");
+    TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::POST, table_.get(), false, body);
+
+    const auto requests = server_->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].body, QByteArray(R"({"fromDate":"1403\/01\/05","name":"سلام"})"));
+    QCOMPARE(requests[1].body, requests[0].body);
+    for (const auto& r : requests) {
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-123.abc"));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+    }
+    QCOMPARE(table_->RecordCount(), 1);
 }
 
 void TestExecutor::failingStatuses_data()
@@ -273,6 +299,7 @@ void TestExecutor::timeLimitEndsSlowAnswer()
 
 void TestExecutor::refusedConnection()
 {
+    prefill();
     const int port = server_->port();
     server_.reset();
     Session().BaseUrl = u"http://127.0.0.1:"_qs + QString::number(port);
@@ -281,6 +308,7 @@ void TestExecutor::refusedConnection()
         TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), true);
     });
     QVERIFY2(text.startsWith(u"اتصال به سرور برقرار نشد"_qs), qPrintable(text));
+    QCOMPARE(table_->RecordCount(), 0);
     QCOMPARE(hides_, 1);
 }
 
@@ -289,12 +317,14 @@ void TestExecutor::oversizedAnswerIsRefused()
     QuillonTest::ScriptedAnswer big;
     big.body = QByteArray(int(Quillon::MaxAnswerBytes) + 16, ' ');
     big.body[0] = '[';
-    big.body[big.body.size() - 1] = ']';;
+    big.body[big.body.size() - 1] = ']';
+    prefill();
     server_->enqueue(big);
     const QString text = failureOf([&] {
         TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), false);
     });
     QCOMPARE(text, u"پاسخ سرور بیش از حد بزرگ است"_qs);
+    QCOMPARE(table_->RecordCount(), 0);
 }
 
 void TestExecutor::mappingFailureLeavesNoRows()
@@ -308,19 +338,63 @@ void TestExecutor::mappingFailureLeavesNoRows()
     QCOMPARE(hides_, 1);
 }
 
-void TestExecutor::secondRequestDuringFirstIsRefused()
+void TestExecutor::nestedCallIsRefused_data()
 {
-    server_->enqueue(200, R"([{"a":1}])", 400);
-    server_->enqueue(200, R"([{"a":2}])");
-    QString inner;
+    QTest::addColumn<bool>("whileWindowAppears");   // else while the request is out
+    QTest::addColumn<bool>("accountCall");          // else a request of the executor
+    QTest::newRow("executor, while the window appears") << true << false;
+    QTest::newRow("executor, during the request") << false << false;
+    QTest::newRow("account call, while the window appears") << true << true;
+    QTest::newRow("account call, during the request") << false << true;
+}
+
+void TestExecutor::nestedCallIsRefused()
+{
+    QFETCH(bool, whileWindowAppears);
+    QFETCH(bool, accountCall);
+    // Showing the please-wait window lets events through, as the real window does.
+    bool shown = false;
+    TLib::SetPleaseWaitHooks(
+        [&] {
+            ++shows_;
+            shown = true;
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            ++hides_;
+            shown = false;
+        });
+    server_->enqueue(200, R"([{"a":1}])", whileWindowAppears ? 0 : 400);
+
     ResultTable other;
-    QTimer::singleShot(50, this, [&] {
-        inner = failureOf([&] { TLib::Api_Execute(u"/inner"_qs, ApiMethod::GET, &other, false); });
+    Quillon::LoadJsonIntoTable(Json::parse(R"([{"b":1},{"b":2}])"), {}, other);
+    QString inner;
+    bool shownAfterInner = false;
+    QTimer::singleShot(whileWindowAppears ? 0 : 50, this, [&] {
+        if (accountCall) {
+            QVERIFY(!TLib::Api_GetAccessToken(inner));
+        } else {
+            inner = failureOf([&] { TLib::Api_Execute(u"/inner"_qs, ApiMethod::GET, &other, true); });
+        }
+        shownAfterInner = shown;
     });
-    TLib::Api_Execute(u"/outer"_qs, ApiMethod::GET, table_.get(), false);
-    QVERIFY2(inner.startsWith(u"درخواست دیگری در جریان است"_qs), qPrintable(inner));
+    QCOMPARE(failureOf([&] { TLib::Api_Execute(u"/outer"_qs, ApiMethod::GET, table_.get(), true); }),
+             u"<no error>"_qs);
+
+    QVERIFY2(inner.contains(u"درخواست دیگری در جریان است"_qs), qPrintable(inner));
+    QVERIFY(shownAfterInner);   // the outer call's window stayed up
+    QCOMPARE(shows_, 1);
+    QCOMPARE(hides_, 1);
+    QVERIFY(!shown);
     QCOMPARE(server_->requestCount(), 1);
     QCOMPARE(table_->FieldByName(u"a"_qs).AsLargeInt(), 1);
+    QCOMPARE(other.RecordCount(), 2);   // the refused call left its table alone
+    QCOMPARE(Session().AccessToken, u"tok-123.abc"_qs);
+
+    // Once the outer call is over, calls go through again.
+    server_->enqueue(200, R"([{"a":2}])");
+    TLib::Api_Execute(u"/after"_qs, ApiMethod::GET, table_.get(), false);
+    QCOMPARE(table_->FieldByName(u"a"_qs).AsLargeInt(), 2);
 }
 
 void TestExecutor::inputDuringRequestIsDropped()

@@ -19,6 +19,8 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 std::optional<bool> g_forcedNetworkState;
+int g_activeCodeTimeoutMs = Quillon::kActiveCodeTimeoutMs;
+int g_accountTimeoutMs = Quillon::kAccountTimeoutMs;
 std::function<QDateTime()> g_clock;
 // The full moment the current access token expires at, and the expiry text it belongs to.
 QDateTime g_expiryMoment;
@@ -126,6 +128,11 @@ bool QueryNetworkState(const QString& serviceUrl)
 
 void ForceNetworkState(std::optional<bool> state) { g_forcedNetworkState = state; }
 
+void SetActiveCodeTimeoutMs(int ms) { g_activeCodeTimeoutMs = ms > 0 ? ms : kActiveCodeTimeoutMs; }
+int ActiveCodeTimeoutMs() { return g_activeCodeTimeoutMs; }
+void SetAccountTimeoutMs(int ms) { g_accountTimeoutMs = ms > 0 ? ms : kAccountTimeoutMs; }
+int AccountTimeoutMs() { return g_accountTimeoutMs; }
+
 void SetAccountClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
 
 QDateTime AccountNow() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
@@ -187,6 +194,9 @@ bool CheckInternetConnection()
 QString Api_GetActiveCode(const QString& mobile, bool& ok)
 {
     ok = false;
+    const Quillon::ServiceCallGuard call;
+    if (call.refused())
+        return QStringLiteral("در ارتباط با api خطایی بوجود آمده است") + QChar(13) + Quillon::BusyText();
     if (!CheckInternetConnection())
         return QStringLiteral("امکان اتصال به اینترنت وجود ندارد");
     try {
@@ -199,7 +209,7 @@ QString Api_GetActiveCode(const QString& mobile, bool& ok)
             {"Accept-Charset", "UTF-8, *;q=0.8"},
             {"Accept-Encoding", "identity"},
         };
-        const Answer a = send(ApiMethod::GET, url, headers, std::nullopt, Quillon::kActiveCodeTimeoutMs);
+        const Answer a = send(ApiMethod::GET, url, headers, std::nullopt, Quillon::ActiveCodeTimeoutMs());
         if (!a.sent)
             throw QuillonError(a.error);
         // Only a successful status with a body means the code went out; an error page is not
@@ -222,6 +232,11 @@ QString Api_GetActiveCode(const QString& mobile, bool& ok)
 bool Api_GetRefreshToken(const QString& mobile, const QString& activeCode, QString& errormessage)
 {
     errormessage.clear();
+    const Quillon::ServiceCallGuard call;
+    if (call.refused()) {
+        errormessage = QStringLiteral("خطا در اتصال به سرور: ") + Quillon::BusyText();
+        return false;
+    }
     if (!CheckInternetConnection()) {
         errormessage = QStringLiteral("اتصال اینترنت برقرار نیست");
         return false;
@@ -232,7 +247,7 @@ bool Api_GetRefreshToken(const QString& mobile, const QString& activeCode, QStri
     const std::string text = body.dump();
     const Quillon::HttpHeaders headers = {{"Content-Type", "application/json"}};
     const Answer a = send(ApiMethod::POST, accountUrl(QStringLiteral("/Panel/api/AccountApi/Login")), headers,
-                          QByteArray::fromStdString(text), Quillon::kAccountTimeoutMs);
+                          QByteArray::fromStdString(text), Quillon::AccountTimeoutMs());
     if (!a.sent) {
         errormessage = QStringLiteral("خطا در اتصال به سرور: ") + a.error;
         return false;
@@ -264,19 +279,34 @@ bool Api_GetRefreshToken(const QString& mobile, const QString& activeCode, QStri
 bool Api_GetAccessToken(QString& errormessage)
 {
     errormessage.clear();
-    const QString refreshToken = Decode(GetSetting(QStringLiteral("token")));
+    const Quillon::ServiceCallGuard call;
+    if (call.refused()) {
+        errormessage = QStringLiteral("خطا در دریافت توکن: ") + Quillon::BusyText();
+        return false;
+    }
+    return Quillon::RenewAccessToken(errormessage);
+}
+
+} // namespace TLib
+
+namespace Quillon {
+
+bool RenewAccessToken(QString& errormessage)
+{
+    errormessage.clear();
+    const QString refreshToken = TLib::Decode(TLib::GetSetting(QStringLiteral("token")));
     if (refreshToken.isEmpty()) {
         errormessage = QStringLiteral("توکن ذخیره‌شده معتبر نیست یا خالی است.");
         return false;
     }
-    if (!CheckInternetConnection()) {
+    if (!TLib::CheckInternetConnection()) {
         errormessage = QStringLiteral("اتصال اینترنت برقرار نیست.");
         return false;
     }
     try {
         const Quillon::HttpHeaders headers = {{"Authorization", bearer(refreshToken).toUtf8()}};
         const Answer a = send(ApiMethod::POST, accountUrl(QStringLiteral("/Panel/api/AccountApi/GetAccessToken")),
-                              headers, std::nullopt, Quillon::kAccountTimeoutMs);
+                              headers, std::nullopt, Quillon::AccountTimeoutMs());
         if (!a.sent)
             throw QuillonError(a.error);
         if (a.status != 200) {
@@ -303,7 +333,7 @@ bool Api_GetAccessToken(QString& errormessage)
         g_expiryText = s.AccessTokenExpiry;
         return true;
     } catch (const std::exception& e) {
-        errormessage = QStringLiteral("خطا در دریافت توکن: ") + InnermostMessage(e);
+        errormessage = QStringLiteral("خطا در دریافت توکن: ") + TLib::InnermostMessage(e);
         return false;
     } catch (...) {
         errormessage = QStringLiteral("خطا در دریافت توکن: ");
@@ -311,9 +341,16 @@ bool Api_GetAccessToken(QString& errormessage)
     }
 }
 
+} // namespace Quillon
+
+namespace TLib {
+
 bool Api_GetUserInfo(QString& errormessage)
 {
     errormessage.clear();
+    const Quillon::ServiceCallGuard call;
+    if (call.refused())
+        throw QuillonError(Quillon::BusyText());
     if (!CheckInternetConnection()) {
         errormessage = QStringLiteral("اتصال اینترنت برقرار نیست.");
         return false;
@@ -322,14 +359,14 @@ bool Api_GetUserInfo(QString& errormessage)
     int refusals = 0;
     for (;;) {
         if (Quillon::AccessTokenNeedsRenewal()) {
-            if (!Api_GetAccessToken(errormessage)) {
+            if (!Quillon::RenewAccessToken(errormessage)) {
                 errormessage = renewalFailed;
                 return false;
             }
         }
         const Quillon::HttpHeaders headers = {{"Authorization", bearer(Session().AccessToken).toUtf8()}};
         const Answer a = send(ApiMethod::POST, accountUrl(QStringLiteral("/Panel/api/AccountApi/GetUserInfo")),
-                              headers, std::nullopt, Quillon::kAccountTimeoutMs);
+                              headers, std::nullopt, Quillon::AccountTimeoutMs());
         if (!a.sent)
             throw QuillonError(a.error);
         if (a.status == 200) {

@@ -2,7 +2,9 @@
 // The account calls that carry the sign-in: a one-time code to a mobile number, the refresh
 // token for mobile and code, the access token for the stored refresh token, and the user's
 // identity. They build their own requests (not through the request executor) and report
-// failures through their result and a message text; see each function.
+// failures through their result and a message text; see each function. A call started while
+// another service call is under way (from a timer or a queued call) is refused at once with
+// Quillon::BusyText() in its failure text, reported the way that call reports a failure to send.
 #include <QDateTime>
 #include <QString>
 
@@ -42,9 +44,18 @@ namespace Quillon {
 inline constexpr int kMaxTokenRenewals = 3;
 // Seconds an access token counts as valid after it was received.
 inline constexpr int kAccessTokenLifeSeconds = 900;
-// Time limits of the account requests, in milliseconds.
+// Time limits of the account requests, in milliseconds: the one-time-code request, and the
+// other three. Tests shorten them; 0 or less restores the default.
 inline constexpr int kActiveCodeTimeoutMs = 30000;
 inline constexpr int kAccountTimeoutMs = 10000;
+void SetActiveCodeTimeoutMs(int ms);
+int ActiveCodeTimeoutMs();
+void SetAccountTimeoutMs(int ms);
+int AccountTimeoutMs();
+
+// TLib::Api_GetAccessToken for a caller that is itself a service call (the request executor
+// renewing an expired token): it takes no ServiceCallGuard of its own.
+bool RenewAccessToken(QString& errormessage);
 
 // The network-state query: on Linux, some interface other than loopback is up and running,
 // or the service's own host (serviceUrl) is a loopback address.

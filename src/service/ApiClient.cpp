@@ -33,23 +33,32 @@ private:
     bool m_loading;
 };
 
-// A token held past its reckoned expiry is renewed before it is sent. The service refuses
-// expired tokens, and the refusal is answered only by repeating the same request, so without
-// this every operation would fail from then on until the program is started again.
-// (An empty token is sent as it is: there is nothing to renew.)
+// A token held past its reckoned expiry is renewed before it is sent. Apart from this the
+// executor leaves the access token alone: a refusal (401/403) is answered only by sending the
+// same request once more. The token lives 15 minutes and nothing else renews it while the
+// program runs, so without this every shop request would fail from then on until the program
+// is started again. (An empty token is sent as it is: there is nothing to renew.)
 void renewExpiredAccessToken()
 {
     const SessionState& session = Session();
     if (session.AccessToken.isEmpty() || session.AccessTokenExpiry.isEmpty() || !Quillon::AccessTokenNeedsRenewal())
         return;
     QString error;
-    if (!TLib::Api_GetAccessToken(error))
+    // This call holds the service-call guard already, so the renewal goes without one.
+    if (!Quillon::RenewAccessToken(error))
         throw QuillonError(error);
 }
 
 void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool loading,
              const std::optional<QByteArray>& body, const QString& arrayField)
 {
+    // Refused before anything is shown or touched: this may run from a timer or a queued call
+    // while another call waits (the please-wait window lets events through while it appears),
+    // and that call's window and table are not ours to change.
+    const Quillon::ServiceCallGuard call;
+    if (call.refused())
+        throw QuillonError(Quillon::BusyText());
+
     PleaseWait wait(loading);
     if (table)
         table->Close();

@@ -22,6 +22,10 @@ namespace TLib {
 // response format" when the answer is no JSON array or object, a Persian text for transport
 // failures (the time limit of ApiTimeoutMs() included). After any failure the table is closed
 // and counts no rows; its column set stays.
+//
+// A call started while another service call is under way (a timer or a queued call run while
+// the first one waits) is refused with Quillon::BusyText() before it shows the please-wait
+// window or touches its table.
 void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
                  const Quillon::Json* JSONBody = nullptr, const QString& ArrayField = {});
 void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,

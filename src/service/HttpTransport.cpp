@@ -22,6 +22,7 @@ namespace Quillon {
 namespace {
 
 bool g_inFlight = false;
+bool g_callUnderWay = false;
 
 QPointer<QNetworkAccessManager>& managerSlot()
 {
@@ -122,7 +123,7 @@ bool HttpResult::failed() const
 QString HttpResult::errorText() const
 {
     if (busy)
-        return QStringLiteral("درخواست دیگری در جریان است؛ لطفاً تا پایان آن صبر کنید");
+        return BusyText();
     if (timedOut)
         return QStringLiteral("سرور در زمان مقرر پاسخ نداد");
     if (tooLarge)
@@ -168,6 +169,21 @@ QString HttpResult::errorText() const
 
 bool RequestInFlight() { return g_inFlight; }
 
+QString BusyText() { return QStringLiteral("درخواست دیگری در جریان است؛ لطفاً تا پایان آن صبر کنید"); }
+
+// A request sent on its own (the update check) holds no guard, so it counts as a call too.
+ServiceCallGuard::ServiceCallGuard() : m_refused(g_callUnderWay || g_inFlight)
+{
+    if (!m_refused)
+        g_callUnderWay = true;
+}
+
+ServiceCallGuard::~ServiceCallGuard()
+{
+    if (!m_refused)
+        g_callUnderWay = false;
+}
+
 void ResetNetworkManager()
 {
     auto& slot = managerSlot();
@@ -191,6 +207,10 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
         timeoutMs = TLib::ApiTimeoutMs();
 
     QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
+    // HTTP/1.1 only: an HTTP/2 answer has no reason phrase, and the error texts show the status
+    // text beside the code ("API Error 403 - Forbidden"). Qt would otherwise choose HTTP/2 for
+    // an HTTPS service that offers it.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 
@@ -252,6 +272,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
         result.body.clear();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.reason = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    result.contentType = reply->rawHeader(QByteArrayLiteral("Content-Type"));
     result.networkError = reply->error();
     if (result.networkError != QNetworkReply::NoError)
         result.networkErrorText = reply->errorString();

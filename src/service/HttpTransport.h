@@ -27,6 +27,7 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 struct HttpResult {
     int status = 0;        // HTTP status code; 0 when no answer arrived
     QString reason;        // status text of the answer's status line
+    QByteArray contentType;   // the answer's Content-Type header as sent, empty without one
     QByteArray body;
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
     QString networkErrorText;   // Qt's own text of the failure, for logs and details
@@ -51,6 +52,26 @@ QByteArray MethodVerb(ApiMethod method);
 
 // True while a request waits for its answer.
 bool RequestInFlight();
+
+// The text of a call refused because another call or request was under way.
+QString BusyText();
+
+// One service call at a time. A call (a request of the executor, an account call) takes this
+// guard on entry, before it shows anything or touches a table: while it waits, windows paint
+// and timers and queued calls run, and one of those may start another call. That inner call
+// is refused (refused() is true) and must return at once with BusyText(). A call that runs
+// another as one of its steps calls an inner form that takes no guard of its own.
+class ServiceCallGuard {
+public:
+    ServiceCallGuard();
+    ~ServiceCallGuard();
+    ServiceCallGuard(const ServiceCallGuard&) = delete;
+    ServiceCallGuard& operator=(const ServiceCallGuard&) = delete;
+    bool refused() const { return m_refused; }
+
+private:
+    bool m_refused;
+};
 
 // Drops the shared network manager (its connections and remembered TLS verdicts); the next
 // request creates a fresh one.
