@@ -1,5 +1,6 @@
 // The update check: the date comparison, and the home page's check against the sandbox's
 // version file with a stand-in updater that records that it ran.
+#include "ScriptedServer.h"
 #include "SignInFixture.h"
 #include "TestSupport.h"
 #include "app/MainForm.h"
@@ -9,6 +10,7 @@
 #include "service/QuillonError.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,6 +60,8 @@ private slots:
         QTest::newRow("'.' separator, later body") << u"1405/03/01"_qs << u"1405.02.23"_qs << true;
         QTest::newRow("not a date") << u"<html>404</html>"_qs << u"1405/02/23"_qs << false;
         QTest::newRow("invalid Solar date") << u"1405/13/01"_qs << u"1405/02/23"_qs << false;
+        QTest::newRow("byte order mark before a later date") << QChar(0xFEFF) + u"1405/03/01\r\n"_qs
+                                                             << u"1405/02/23"_qs << true;
     }
     void comparison()
     {
@@ -118,6 +122,36 @@ private slots:
             QVERIFY(!QFile::exists(marker_));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void versionFileEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        const QString date = u"1499/01/01\r\n"_qs;
+        const QByteArray le = QStringEncoder(QStringConverter::Utf16LE).encode(date);
+        const QByteArray be = QStringEncoder(QStringConverter::Utf16BE).encode(date);
+        QTest::newRow("UTF-8 with a byte order mark") << "\xEF\xBB\xBF" + date.toUtf8() << QByteArray("text/plain");
+        QTest::newRow("UTF-16LE declared") << le << QByteArray("text/plain; charset=utf-16le");
+        QTest::newRow("UTF-16BE declared, quoted") << be << QByteArray("text/plain;charset=\"UTF-16BE\"");
+        QTest::newRow("UTF-16 by its byte order mark alone") << "\xFF\xFE" + le << QByteArray("text/plain");
+        QTest::newRow("unknown charset read as UTF-8") << date.toUtf8() << QByteArray("text/plain; charset=x-none");
+    }
+    void versionFileEncodings()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QuillonTest::ScriptedServer server;
+        QuillonTest::ScriptedAnswer answer;
+        answer.body = body;
+        answer.contentType = contentType;
+        server.enqueue(answer);
+        Quillon::ForceNetworkState(true);
+        Quillon::SetUpdateOrigin(server.baseUrl());
+        const auto verdict = Quillon::FetchUpdateVerdict(u"1405/02/23"_qs);
+        Quillon::SetUpdateOrigin(QString());
+        Quillon::ForceNetworkState(std::nullopt);
+        QCOMPARE(verdict, Quillon::UpdateVerdict::Newer);
     }
 
     void nothingHappensWithoutNetwork()

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcUpdate, "quillon.update")
@@ -26,11 +27,35 @@ namespace Quillon {
 
 bool IsNewerBuild(const QString& body, const QString& buildDate)
 {
-    const SolarUtl::SolarYmd published = SolarUtl::ParseSolarDate(body.trimmed());
+    // Editors on Windows start a UTF-8 file with a byte order mark, which trimmed() keeps.
+    QString text = body;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const SolarUtl::SolarYmd published = SolarUtl::ParseSolarDate(text.trimmed());
     const SolarUtl::SolarYmd running = SolarUtl::ParseSolarDate(buildDate.trimmed());
     if (!published.ok || !running.ok)
         return false;
     return dayKey(published) > dayKey(running);
+}
+
+QString VersionFileText(const QByteArray& body, const QByteArray& contentType)
+{
+    if (const auto bom = QStringConverter::encodingForData(body))
+        return QStringDecoder(*bom).decode(body);
+    // "text/plain; charset=utf-16le" (the name may be quoted)
+    for (const QByteArray& part : contentType.split(';')) {
+        const QByteArray p = part.trimmed();
+        if (p.size() <= 8 || p.first(8).compare("charset=", Qt::CaseInsensitive) != 0)
+            continue;
+        QByteArray name = p.mid(8).trimmed();
+        if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+            name = name.mid(1, name.size() - 2);
+        QStringDecoder byName(name.constData());
+        if (byName.isValid())
+            return byName.decode(body);
+        break;
+    }
+    return QString::fromUtf8(body);
 }
 
 QString VersionFileUrl()
@@ -54,7 +79,7 @@ UpdateVerdict FetchUpdateVerdict(const QString& buildDate, int timeoutMs)
         qCInfo(lcUpdate) << "version file not served, status" << response.status;
         return UpdateVerdict::NotServed;
     }
-    const QString body = QString::fromUtf8(response.body);
+    const QString body = VersionFileText(response.body, response.contentType);
     return IsNewerBuild(body, buildDate) ? UpdateVerdict::Newer : UpdateVerdict::UpToDate;
 }
 

@@ -10,8 +10,12 @@ inline constexpr int kVersionTimeoutMs = 10000;
 // True when body (the version file) names a later Solar date than buildDate. Both are read as
 // "yyyy?mm?dd" with any one non-digit separator, so the user's date separator does not
 // matter; blanks and line ends around the body are ignored. A body that is not a valid Solar
-// date, or an unreadable buildDate, means no update.
+// date, or an unreadable buildDate, means no update. A leading byte order mark is ignored.
 bool IsNewerBuild(const QString& body, const QString& buildDate);
+
+// The version file's bytes as text: by their byte order mark when they start with one, else
+// by the charset of contentType (the answer's Content-Type) when Qt knows it, else as UTF-8.
+QString VersionFileText(const QByteArray& body, const QByteArray& contentType);
 
 // Address of the version file: the update origin followed by "/app/Halvora/Quillon/version.txt".
 QString VersionFileUrl();
