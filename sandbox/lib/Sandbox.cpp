@@ -1157,6 +1157,9 @@ struct Sandbox::Impl {
             int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         });
+        // An answer goes out as headers and body in two writes: without TCP_NODELAY the body
+        // waits for the peer's delayed acknowledgement (about 40 ms) on a kept-alive connection.
+        s.set_tcp_nodelay(true);
         s.set_keep_alive_max_count(100);
         s.set_keep_alive_timeout(1);
         s.set_read_timeout(10, 0);
