@@ -35,6 +35,21 @@ Json order(qint64 id, const char* name, const char* sazman, qint64 price)
     return Json{{"personId", id}, {"personFullName", name}, {"sazmanName", sazman}, {"sumProductPrice", price}, {"hidden", true}};
 }
 
+// A shown order grid over a table with the order fields; the boolean field is hidden by the
+// name given (hiding ignores letter case).
+struct OrderGrid {
+    ResultTable table;
+    DataGrid grid;
+    OrderGrid(QSize size, const QString& hiddenName = QStringLiteral("hidden"))
+    {
+        declareOrderFields(table);
+        grid.setTable(&table);
+        grid.hideField(hiddenName);
+        grid.resize(size);
+        grid.show();
+    }
+};
+
 // Names stored with the Persian letters (U+06A9 kaf, U+06CC yeh) and with the Arabic ones,
 // digits in ASCII and in Persian.
 Json sampleOrders()
@@ -71,13 +86,9 @@ private slots:
 
     void titlesAlignmentAndLook()
     {
-        ResultTable table;
-        declareOrderFields(table);
-        DataGrid grid;
-        grid.setTable(&table);
-        grid.hideField(QStringLiteral("HIDDEN"));
-        grid.resize(900, 400);
-        grid.show();
+        OrderGrid g({900, 400}, QStringLiteral("HIDDEN"));
+        ResultTable& table = g.table;
+        DataGrid& grid = g.grid;
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
 
         // Titles show on an empty grid too.
@@ -132,13 +143,9 @@ private slots:
 
     void narrowGridCutsTheLongestColumnsFirst()
     {
-        ResultTable table;
-        declareOrderFields(table);
-        DataGrid grid;
-        grid.setTable(&table);
-        grid.hideField(QStringLiteral("hidden"));
-        grid.resize(420, 300);
-        grid.show();
+        OrderGrid g({420, 300});
+        ResultTable& table = g.table;
+        DataGrid& grid = g.grid;
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         Json rows = Json::array();
         rows.push_back(order(1234567, "نام و نام خانوادگی بسیار بلند یک خریدار با چند نام میانی", "سازمان", 1500000000));
@@ -157,13 +164,9 @@ private slots:
 
     void columnsFitTheWidth()
     {
-        ResultTable table;
-        declareOrderFields(table);
-        DataGrid grid;
-        grid.setTable(&table);
-        grid.hideField(QStringLiteral("hidden"));
-        grid.resize(700, 300);
-        grid.show();
+        OrderGrid g({700, 300});
+        ResultTable& table = g.table;
+        DataGrid& grid = g.grid;
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         Quillon::LoadJsonIntoTable(sampleOrders(), QString(), table);
 
