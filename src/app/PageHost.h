@@ -31,9 +31,8 @@
 //   The main window and the home page open pages that live in other files by name (the page
 //   class name, "TOrderNewForm", or a command name such as "aPayRequest"):
 //   Quillon::PageRegistry::run(name). A name nobody registered does nothing. Registration:
-//   src/pages/PageCatalog.cpp registers every known page whose header exists (it checks with
-//   __has_include, so it compiles before a page is written); a page that is not listed there
-//   adds one line to it. Registering from a static object inside the page's own file is not
+//   src/pages/PageCatalog.cpp registers every page and command; a new page adds one line
+//   there. Registering from a static object inside the page's own file is not
 //   enough: the pages live in a static library, and the linker drops a file of it that
 //   nothing references.
 #include <QAbstractButton>
