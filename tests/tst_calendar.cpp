@@ -174,6 +174,16 @@ private slots:
         QCOMPARE(ParseSolarDate(text).ok, ok);
     }
 
+    void parseSolarDateWithShortParts()
+    {
+        const SolarYmd d = ParseSolarDate(u" 1405/9/1 "_qs, true);
+        QVERIFY(d.ok);
+        QCOMPARE((QList<int>{d.year, d.month, d.day}), (QList<int>{1405, 9, 1}));
+        QVERIFY(ParseSolarDate(u"1405-09-21"_qs, true).ok);
+        for (const QString& bad : {u"1405/9-1"_qs, u"1405/123/1"_qs, u"14051/9/1"_qs, u"1404/12/30"_qs, u"1405//1"_qs})
+            QVERIFY2(!ParseSolarDate(bad, true).ok, qPrintable(bad));
+    }
+
     void agreesWithIcuFrom1700To2100()
     {
         UErrorCode status = U_ZERO_ERROR;

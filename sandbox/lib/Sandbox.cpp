@@ -149,33 +149,11 @@ std::string percentDecode(const std::string& text, const std::string& name)
 // digits each, with the same non-digit separator twice ("1405/09/01", "1405-9-1").
 std::string solarToIso(const std::string& text, const std::string& name)
 {
-    const QString t = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
-    const auto bad = [&name]() { badInput("تاریخ " + name + " معتبر نیست"); };
-    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    int parts[3] = {0, 0, 0};
-    qsizetype pos = 0;
-    QChar separator;
-    for (int k = 0; k < 3; ++k) {
-        const qsizetype start = pos;
-        while (pos < t.size() && isDigit(t[pos]) && pos - start < 4)
-            parts[k] = parts[k] * 10 + (t[pos++].unicode() - '0');
-        const qsizetype length = pos - start;
-        if (length == 0 || (k == 0 ? length != 4 : length > 2))
-            bad();
-        if (k == 2)
-            break;
-        if (pos >= t.size() || isDigit(t[pos]) || (k == 1 && t[pos] != separator))
-            bad();
-        separator = t[pos++];
-    }
-    if (pos != t.size())
-        bad();
-    const auto y = quint16(parts[0]), m = quint16(parts[1]), d = quint16(parts[2]);
-    if (!SolarUtl::IsValidYmd(SolarUtl::CalendarKind::Solar, y, m, d))
-        bad();
-    const QDate date = SolarUtl::SolarToDate(y, m, d);
+    const SolarUtl::SolarYmd ymd =
+        SolarUtl::ParseSolarDate(QString::fromUtf8(text.data(), qsizetype(text.size())), /*shortParts=*/true);
+    const QDate date = ymd.ok ? SolarUtl::SolarToDate(ymd.year, ymd.month, ymd.day) : QDate();
     if (!date.isValid())
-        bad();
+        badInput("تاریخ " + name + " معتبر نیست");
     return isoDate(date);
 }
 

@@ -191,24 +191,29 @@ void SetDateSeparator(QChar separator) { g_separatorOverride = separator; }
 
 void ResetDateSeparator() { g_separatorOverride.reset(); }
 
-SolarYmd ParseSolarDate(const QString& text)
+SolarYmd ParseSolarDate(const QString& text, bool shortParts)
 {
     SolarYmd r;
     const QString t = text.trimmed();
-    if (t.size() != 10 || t[4].isDigit() || t[7].isDigit() || t[4] != t[7])
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    qsizetype pos = 0;
+    // Reads a run of ASCII digits of the allowed lengths at pos.
+    const auto number = [&](int minDigits, int maxDigits, quint16* value) {
+        const qsizetype start = pos;
+        *value = 0;
+        while (pos < t.size() && isDigit(t[pos]) && pos - start < maxDigits)
+            *value = static_cast<quint16>(*value * 10 + (t[pos++].unicode() - u'0'));
+        const qsizetype length = pos - start;
+        return length >= minDigits && (pos == t.size() || !isDigit(t[pos]));
+    };
+    const int minPart = shortParts ? 1 : 2;
+    if (!number(4, 4, &r.year) || pos >= t.size())
         return r;
-    bool okY = false, okM = false, okD = false;
-    const uint y = t.left(4).toUInt(&okY);
-    const uint m = t.mid(5, 2).toUInt(&okM);
-    const uint d = t.mid(8, 2).toUInt(&okD);
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
-            return r;
-    if (!okY || !okM || !okD)
+    const QChar separator = t[pos++];
+    if (!number(minPart, 2, &r.month) || pos >= t.size() || t[pos++] != separator)
         return r;
-    r.year = static_cast<quint16>(y);
-    r.month = static_cast<quint16>(m);
-    r.day = static_cast<quint16>(d);
+    if (!number(minPart, 2, &r.day) || pos != t.size())
+        return r;
     r.ok = IsValidYmd(CalendarKind::Solar, r.year, r.month, r.day);
     return r;
 }

@@ -51,8 +51,9 @@ void SetDateSeparator(QChar separator);
 // Forget a separator set by a test and derive it from the locale again.
 void ResetDateSeparator();
 
-// Reads "yyyy<sep>mm<sep>dd" with any one non-digit separator; ok is false unless it is a
-// valid Solar date.
-SolarYmd ParseSolarDate(const QString& text);
+// Reads "yyyy<sep>mm<sep>dd" with any one non-digit separator, ASCII digits, blanks around it
+// ignored; ok is false unless it is a valid Solar date. With shortParts, month and day may also
+// have one digit ("1405/9/1").
+SolarYmd ParseSolarDate(const QString& text, bool shortParts = false);
 
 } // namespace SolarUtl
