@@ -121,9 +121,11 @@ private slots:
         QCOMPARE(w->DatePane->text(), u" امروز : "_qs + Session().TodayText);
         QCOMPARE(w->LogoutButton->text(), u"خروج كاربرفعال"_qs);
         QCOMPARE(w->findChild<QLabel*>(u"UserGroupTitle"_qs)->text(), u"اطلاعات كاربري"_qs);
-        // The menu carries seven of the eight actions, in order: not the cash receipts list.
+        // The menu carries seven of the eight actions, in order, not the cash receipts list; the
+        // day's report follows the final orders.
         const QList<QAction*> menu = {w->aRezerveNew, w->aNewOrder, w->aProductList, w->aRezerveList,
-                                      w->aOrderList, w->aPayRequest, w->aSupport};
+                                      w->aOrderList, w->aDayReport, w->aPayRequest, w->aSupport};
+        QVERIFY(!w->aDayReport->isEnabled());
         QCOMPARE(w->MainTopMenu->actions(), menu);
     }
 
@@ -178,6 +180,7 @@ private slots:
         QTest::newRow("aOrderList") << u"aOrderList"_qs << u"سفارشات قطعی"_qs << u"TOrderListForm"_qs;
         QTest::newRow("aCashList") << u"aCashList"_qs << u"دریافت نقدی"_qs << u"TCashListForm"_qs;
         QTest::newRow("aSupport") << u"aSupport"_qs << u"پشتیبانی سامانه"_qs << u"TSupportForm"_qs;
+        QTest::newRow("aDayReport") << u"aDayReport"_qs << u"گزارش روز"_qs << u"TDayReportForm"_qs;
         QTest::newRow("home: aNewOrder") << u"home:aNewOrder"_qs << u"ثبت سفارش جدید"_qs << u"TOrderNewForm"_qs;
         QTest::newRow("home: aRezerveNew") << u"home:aRezerveNew"_qs << u"ثبت کد سفارش"_qs << u"TRezerveNewForm"_qs;
     }

@@ -104,6 +104,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     aPayRequest = makeAction("aPayRequest", QStringLiteral("درخواست تسویه"), QStringLiteral("aPayRequest"));
     aSupport = makeAction("aSupport", QStringLiteral("پشتیبانی سامانه"), QStringLiteral("TSupportForm"));
     ActionList1 = {aRezerveNew, aNewOrder, aProductList, aRezerveList, aOrderList, aCashList, aPayRequest, aSupport};
+    aDayReport = makeAction("aDayReport", QStringLiteral("گزارش روز"), QStringLiteral("TDayReportForm"));
     setActionsEnabled(false);
 
     // Banner above, everything else below; the bar between them can be dragged or collapse
@@ -259,7 +260,8 @@ QWidget* TMainForm::buildSideBar()
     layout->addWidget(Label3);
     layout->addWidget(line(side));
 
-    const QList<QAction*> navigation = {aNewOrder, aRezerveNew, aProductList, aRezerveList, aOrderList, aSupport};
+    const QList<QAction*> navigation = {aNewOrder, aRezerveNew, aProductList, aRezerveList, aOrderList, aDayReport,
+                                        aSupport};
     for (QAction* action : navigation) {
         auto* button = new Quillon::ActionButton(action, side);
         button->setObjectName(QStringLiteral("Nav_") + action->objectName());
@@ -284,7 +286,8 @@ void TMainForm::buildMenu()
     MainTopMenu->setObjectName(QStringLiteral("MainTopMenu"));
     MainTopMenu->setLayoutDirection(Qt::RightToLeft);
     // N1 .. N8 (there is no N6): each item runs its action.
-    for (QAction* action : {aRezerveNew, aNewOrder, aProductList, aRezerveList, aOrderList, aPayRequest, aSupport})
+    for (QAction* action :
+         {aRezerveNew, aNewOrder, aProductList, aRezerveList, aOrderList, aDayReport, aPayRequest, aSupport})
         MainTopMenu->addAction(action);
 }
 
@@ -336,6 +339,7 @@ void TMainForm::setActionsEnabled(bool enabled)
 {
     for (QAction* action : std::as_const(ActionList1))
         action->setEnabled(enabled);
+    aDayReport->setEnabled(enabled);
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -41,6 +41,8 @@ public:
     QAction* aPayRequest = nullptr;
     QAction* aSupport = nullptr;
     QList<QAction*> ActionList1;
+    // The day's closing report; enabled and disabled with the eight above.
+    QAction* aDayReport = nullptr;
 
     QLabel* SoftwareLabel = nullptr;
     QLabel* AboutLabel = nullptr;

@@ -4,6 +4,7 @@
 #include "app/PageHost.h"
 
 #include "pages/CashListForm.h"
+#include "pages/DayReportForm.h"
 #include "pages/HomeForm.h"
 #include "pages/LoginForm.h"
 #include "pages/OrderListForm.h"
@@ -27,6 +28,7 @@ void RegisterKnownPages()
     PageRegistry::add(QStringLiteral("TRezerveListForm"), [] { TLib::Show<TRezerveListForm>(); });
     PageRegistry::add(QStringLiteral("TOrderListForm"), [] { TLib::Show<TOrderListForm>(); });
     PageRegistry::add(QStringLiteral("TCashListForm"), [] { TLib::Show<TCashListForm>(); });
+    PageRegistry::add(QStringLiteral("TDayReportForm"), [] { TLib::Show<TDayReportForm>(); });
     PageRegistry::add(QStringLiteral("aPayRequest"), [] { aPayRequestExecute(); });
 }
 

@@ -18,6 +18,8 @@ namespace QuillonTest {
 
 class ShopPageArea {
 public:
+    ShopPageArea() = default;
+    explicit ShopPageArea(halvora::sandbox::Options options) : session(std::move(options)) {}
     ~ShopPageArea() { Quillon::PageHost::instance().setArea(nullptr, nullptr); }
 
     // Signs the shop user in and shows the page area; empty on success, else what failed.

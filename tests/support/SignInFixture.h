@@ -23,7 +23,7 @@ inline halvora::sandbox::Options SignInSandboxOptions()
 
 class SandboxSession {
 public:
-    SandboxSession() : sandbox(SignInSandboxOptions())
+    explicit SandboxSession(halvora::sandbox::Options options = SignInSandboxOptions()) : sandbox(std::move(options))
     {
         sandbox.start();
         ResetSession();

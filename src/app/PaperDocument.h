@@ -1,0 +1,58 @@
+#pragma once
+// Something the shop can put on paper (a receipt, the day's report): it knows its page size for
+// each paper layout and paints itself on a printer. The functions below print it, save it as
+// PDF and show the print preview; every failure ends in a Persian message to the user.
+#include <QFont>
+#include <QList>
+#include <QPageSize>
+#include <QString>
+#include <QTextOption>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace Quillon {
+
+enum class PaperLayout { Roll80, A4 };
+
+class PaperDocument {
+public:
+    virtual ~PaperDocument() = default;
+    // Title of the preview window and of the PDF file.
+    virtual QString title() const = 0;
+    // A file name for "save as PDF", without folder.
+    virtual QString fileName() const = 0;
+    virtual QList<PaperLayout> layouts() const { return {PaperLayout::Roll80, PaperLayout::A4}; }
+    virtual QPageSize pageSize(PaperLayout layout) const = 0;
+    // Paints every page; the painter is active on printer, whose page size is pageSize(layout).
+    // Further pages are started with printer.newPage().
+    virtual void paint(QPainter& painter, QPrinter& printer, PaperLayout layout) const = 0;
+};
+
+// Texts of the printing failures, shared with the tests.
+QString PrintFailedText();
+QString PdfFailedText(const QString& path);
+// Caption of the layouts for the preview's choice.
+QString LayoutCaption(PaperLayout layout);
+
+// Gives printer the document's page size for layout (no margins: the document keeps its own)
+// and paints it. False after an Error message when the printer cannot be started or fails.
+bool PrintDocument(QPrinter& printer, const PaperDocument& document, PaperLayout layout);
+// Writes the document as a PDF file at path; false after an Error message when that fails.
+bool SaveDocumentAsPdf(const PaperDocument& document, PaperLayout layout, const QString& path);
+// Asks for a PDF file name (starting with the document's file name in the documents folder)
+// and saves it there; false when the user cancels or saving fails.
+bool AskAndSaveAsPdf(const PaperDocument& document, PaperLayout layout, QWidget* parent);
+// The print preview: the pages as they will print, a choice of layout, the printer dialog
+// behind the print button, and saving as PDF. Modal; nothing is printed unless asked.
+void ShowPrintPreview(const PaperDocument& document, QWidget* parent);
+
+// Millimetres to device pixels of a painter's device.
+double MmToDevice(const QPainter& painter, double mm);
+// The paper's type: the bundled Vazirmatn at a size in points.
+QFont PaperFont(int points, bool bold = false);
+// One line of right-to-left text, not wrapped, vertically centred, aligned as asked.
+QTextOption PaperLine(Qt::Alignment alignment);
+
+} // namespace Quillon
