@@ -23,12 +23,18 @@
 #include "pages/DayReport.h"
 #include "pages/DayReportDocument.h"
 #include "pages/DayReportForm.h"
+#include "pages/OrderListForm.h"
+#include "pages/OrderNewForm.h"
+#include "app/DataGrid.h"
 #include "service/ApiClient.h"
 #include "service/JsonMapping.h"
 #include "service/ResultTable.h"
 #include "service/SessionState.h"
 
 #include <QChart>
+#include <QComboBox>
+#include <QPrintPreviewDialog>
+#include <QTableView>
 #include <QChartView>
 #include <QLabel>
 #include <QPrinter>
@@ -509,6 +515,120 @@ private slots:
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(PersianAmount(expected.paid)), qPrintable(text));
         QVERIFY2(text.contains(u"گزارش روز"_qs), qPrintable(text));
+    }
+
+    // After "تایید نهایی سفارش" succeeds the page offers the paid order's receipt (button and
+    // Ctrl+P) and prints nothing by itself; before that Ctrl+P does nothing.
+    void newOrderOffersItsReceipt()
+    {
+        ShopPageArea area;
+        QCOMPARE(area.start(), QString());
+        auto* page = TLib::Show<TOrderNewForm>();
+        QCoreApplication::processEvents();
+        QVERIFY(!page->aPrintReceipt->isEnabled());
+
+        DialogAnswerer answerer;
+        page->mobileEdit->setText(QString::fromLatin1(sb::kNoCreditBuyerMobile)); // all in cash
+        QTest::keyClick(page->mobileEdit, Qt::Key_Return);
+        page->ProductCombo->setCurrentIndex(0);
+        emit page->ProductCombo->activated(0);
+        page->NumberCombo->setCurrentIndex(0);
+        answerer.answer(u"bitbtn1"_qs);
+        QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
+        page->CheckCodeEdit->setText(QString::number(ExpectedAcceptCode()));
+        QTest::keyClick(page->CheckCodeEdit, Qt::Key_Return);
+        QVERIFY(page->TabSheet3->isVisible());
+        QTest::keyClick(page->mobileEdit, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(!page->aPrintReceipt->isEnabled());
+
+        const QString orderId = page->OrderQuery->ValueOf(0, u"orderId"_qs).toString();
+        const qint64 remain = page->OrderQuery->ValueOf(0, u"remainPrice"_qs).toLongLong();
+        QVERIFY(remain > 0);
+        answerer.answer(u"bitbtn2"_qs).answer(u"bitbtn1"_qs); // yes, cash collected; then the message
+        QTest::mouseClick(page->PayOrderButton, Qt::LeftButton);
+        QCOMPARE(answerer.answered().size(), 3);
+        QCOMPARE(answerer.answered().last().kind, u"Information"_qs);
+        QCOMPARE(answerer.unexpected(), 0); // no print preview came up by itself
+        QVERIFY(page->aPrintReceipt->isEnabled());
+        QVERIFY(page->PrintReceiptButton->isVisible());
+        QVERIFY(page->ReceiptLabel->text().contains(orderId));
+
+        QVERIFY(page->lastReceipt());
+        const Receipt& receipt = *page->lastReceipt();
+        QCOMPARE(receipt.lineText(ReceiptLabels::OrderNumber()), orderId);
+        QCOMPARE(receipt.lineText(ReceiptLabels::Buyer()), page->Order.SefareshDahandeh2Edit->text());
+        QCOMPARE(receipt.lineText(ReceiptLabels::Organisation()), page->SazmanEdit->text());
+        QCOMPARE(receipt.amount(ReceiptLabels::CashRemainder())->value, remain);
+        QCOMPARE(receipt.amounts.size(), 6);
+
+        // Ctrl+P and the button each open the preview of that receipt, with the paper choice.
+        QString title;
+        int papers = 0;
+        auto inspect = [&](QWidget* dialog) {
+            QVERIFY(qobject_cast<QPrintPreviewDialog*>(dialog));
+            title = dialog->windowTitle();
+            if (auto* combo = dialog->findChild<QComboBox*>(u"PaperLayoutCombo"_qs))
+                papers = combo->count();
+        };
+        answerer.answer(u"Esc"_qs, inspect);
+        area.host.activateWindow(); // as the window is again once the message box has closed
+        QVERIFY(QTest::qWaitForWindowActive(&area.host));
+        QTest::keyClick(page->mobileEdit, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(title, ReceiptLabels::Title() + u' ' + orderId);
+        QCOMPARE(papers, 2);
+        title.clear();
+        answerer.answer(u"Esc"_qs, inspect);
+        QTest::mouseClick(page->PrintReceiptButton, Qt::LeftButton);
+        QCOMPARE(title, ReceiptLabels::Title() + u' ' + orderId);
+        QCOMPARE(answerer.unexpected(), 0);
+        PageHost::instance().setArea(nullptr, nullptr);
+    }
+
+    // Any row of the final-orders list prints its own receipt: button, context menu, Ctrl+P.
+    void finalListRowReceipt()
+    {
+        ShopPageArea area;
+        QCOMPARE(area.start(), QString());
+        Session().ShopName = u"کلینیک آوا"_qs;
+        DialogAnswerer answerer;
+        auto* page = TLib::Show<TOrderListForm>();
+        QCoreApplication::processEvents();
+        QVERIFY(page->FDMemTable1->RecordCount() > 2);
+        // The grid keeps its eleven columns; the order number rides along out of sight.
+        int shown = 0;
+        for (int c = 0; c < page->DBGrid1->view()->model()->columnCount(); ++c)
+            shown += page->DBGrid1->view()->isColumnHidden(c) ? 0 : 1;
+        QCOMPARE(shown, 11);
+        QCOMPARE(page->DBGrid1->view()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QVERIFY(page->DBGrid1->view()->actions().contains(page->aPrintReceipt));
+
+        QTableView* view = page->DBGrid1->view();
+        view->setCurrentIndex(view->model()->index(2, 1));
+        const int record = page->DBGrid1->recordOfRow(2);
+        const QString orderId = page->FDMemTable1->ValueOf(record, u"orderId"_qs).toString();
+        QVERIFY(!orderId.isEmpty());
+        const Receipt receipt = ReceiptFromListRow(*page->FDMemTable1, record, Session().ShopName);
+        QCOMPARE(receipt.amount(ReceiptLabels::InvoiceAmount())->value,
+                 page->FDMemTable1->ValueOf(record, u"sumProductPrice"_qs).toLongLong());
+        QCOMPARE(receipt.amount(ReceiptLabels::PaidAtShop())->value,
+                 page->FDMemTable1->ValueOf(record, u"payInShop"_qs).toLongLong());
+
+        QStringList titles;
+        auto inspect = [&](QWidget* dialog) { titles << dialog->windowTitle(); };
+        answerer.answer(u"Esc"_qs, inspect).answer(u"Esc"_qs, inspect).answer(u"Esc"_qs, inspect);
+        QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
+        QTest::mouseClick(page->PrintReceiptButton, Qt::LeftButton);
+        page->aPrintReceipt->trigger(); // what the context menu item runs
+        const QString expected = ReceiptLabels::Title() + u' ' + orderId;
+        QCOMPARE(titles, QStringList({expected, expected, expected}));
+
+        // With no row chosen there is nothing to print.
+        view->setCurrentIndex(QModelIndex());
+        answerer.answer(u"bitbtn1"_qs);
+        page->aPrintReceipt->trigger();
+        QCOMPARE(answerer.answered().last().text, TOrderListForm::NoRowText());
+        QCOMPARE(answerer.unexpected(), 0);
+        PageHost::instance().setArea(nullptr, nullptr);
     }
 
 private:

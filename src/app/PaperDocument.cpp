@@ -40,6 +40,16 @@ double MmToDevice(const QPainter& painter, double mm)
     return mm * painter.device()->logicalDpiX() / 25.4;
 }
 
+QAction* MakePrintAction(QWidget* page, const QString& caption, const char* name)
+{
+    auto* action = new QAction(caption, page);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(QKeySequence::Print);
+    action->setShortcutContext(Qt::WindowShortcut);
+    page->addAction(action);
+    return action;
+}
+
 QFont PaperFont(int points, bool bold)
 {
     static const QString family = UiFont(QStringLiteral("Vazirmatn"), 9).family();

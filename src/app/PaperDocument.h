@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextOption>
 
+class QAction;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -47,6 +48,10 @@ bool AskAndSaveAsPdf(const PaperDocument& document, PaperLayout layout, QWidget*
 // The print preview: the pages as they will print, a choice of layout, the printer dialog
 // behind the print button, and saving as PDF. Modal; nothing is printed unless asked.
 void ShowPrintPreview(const PaperDocument& document, QWidget* parent);
+
+// A page's print command: Ctrl+P anywhere in the page's window runs it (one page is shown at a
+// time, so there is never more than one). Named name, owned by page.
+QAction* MakePrintAction(QWidget* page, const QString& caption, const char* name);
 
 // Millimetres to device pixels of a painter's device.
 double MmToDevice(const QPainter& painter, double mm);

@@ -74,15 +74,11 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     setObjectName(QStringLiteral("DayReportForm"));
     aRefresh = new QAction(QStringLiteral("نمایش"), this);
     aRefresh->setObjectName(QStringLiteral("aRefresh"));
-    aPrint = new QAction(QStringLiteral("چاپ"), this);
-    aPrint->setObjectName(QStringLiteral("aPrint"));
-    aPrint->setShortcut(QKeySequence::Print);
-    aPrint->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    aPrint = MakePrintAction(this, QStringLiteral("چاپ"), "aPrint");
     aSavePdf = new QAction(QStringLiteral("ذخیره PDF"), this);
     aSavePdf->setObjectName(QStringLiteral("aSavePdf"));
     aReturn = new QAction(QStringLiteral("بازگشت"), this);
     aReturn->setObjectName(QStringLiteral("aReturn"));
-    addAction(aPrint);
     OnTriggered(aRefresh, [this] { aRefreshExecute(); });
     OnTriggered(aPrint, [this] { aPrintExecute(); });
     OnTriggered(aSavePdf, [this] { aSavePdfExecute(); });

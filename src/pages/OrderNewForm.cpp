@@ -2,11 +2,14 @@
 
 #include "app/AmountEntry.h"
 #include "app/MessageDialog.h"
+#include "app/PaperDocument.h"
+#include "app/ReceiptDocument.h"
 #include "pages/HomeForm.h"
 #include "pages/OrderTexts.h"
 #include "service/ApiClient.h"
 #include "service/QuillonError.h"
 #include "service/ResultTable.h"
+#include "service/SessionState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -109,6 +112,9 @@ TOrderNewForm::TOrderNewForm(QWidget* parent) : TPageForm(parent)
     Quillon::OnTriggered(aPayOrder, [this] { aPayOrderExecute(); });
     Quillon::OnTriggered(aDeleteOrder, [this] { aDeleteOrderExecute(); });
     Quillon::OnTriggered(aReturn, [this] { aReturnExecute(); });
+    aPrintReceipt = Quillon::MakePrintAction(this, QStringLiteral("چاپ رسید"), "aPrintReceipt");
+    aPrintReceipt->setEnabled(false);
+    Quillon::OnTriggered(aPrintReceipt, [this] { aPrintReceiptExecute(); });
 
     QVBoxLayout* layout = Quillon::OrderPageLayout(this, NewOrderTitle());
     // Search strip: usable at every step.
@@ -120,9 +126,7 @@ TOrderNewForm::TOrderNewForm(QWidget* parent) : TPageForm(parent)
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setTabPosition(QTabWidget::South);
-    TabSheet4 = new QWidget;
-    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    PageControl1->addTab(TabSheet4, QString());
+    PageControl1->addTab(buildBlankTab(), QString());
     PageControl1->addTab(buildBuyerTab(), BuyerTabCaption());
     PageControl1->addTab(buildInvoiceTab(), InvoiceTabCaption());
     PageControl1->addTab(buildOrderTab(), OrderTabCaption());
@@ -145,6 +149,26 @@ TOrderNewForm::TOrderNewForm(QWidget* parent) : TPageForm(parent)
 }
 
 TOrderNewForm::~TOrderNewForm() = default;
+
+QWidget* TOrderNewForm::buildBlankTab()
+{
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    auto* layout = new QVBoxLayout(TabSheet4);
+    ReceiptLabel = new QLabel(TabSheet4);
+    ReceiptLabel->setObjectName(QStringLiteral("ReceiptLabel"));
+    ReceiptLabel->setAlignment(Qt::AlignCenter);
+    PrintReceiptButton = new Quillon::ActionButton(aPrintReceipt, TabSheet4);
+    PrintReceiptButton->setObjectName(QStringLiteral("PrintReceiptButton"));
+    PrintReceiptButton->setMinimumWidth(140);
+    PrintReceiptButton->setAutoDefault(false);
+    PrintReceiptButton->setVisible(false);
+    layout->addStretch(1);
+    layout->addWidget(ReceiptLabel);
+    layout->addWidget(PrintReceiptButton, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return TabSheet4;
+}
 
 QWidget* TOrderNewForm::buildBuyerTab()
 {
@@ -436,6 +460,11 @@ void TOrderNewForm::aCreateOrderExecute()
         return;
     }
     Order.fill(*OrderQuery);
+    // A new order is under way: the last one's receipt is no longer the one to hand over.
+    receipt_.reset();
+    aPrintReceipt->setEnabled(false);
+    ReceiptLabel->clear();
+    PrintReceiptButton->setVisible(false);
     showOnly(TabSheet3);
 }
 
@@ -447,7 +476,22 @@ void TOrderNewForm::aPayOrderExecute()
         if (!TLib::Message(question, IMsgType::Warning, IMsgButton::YesNo))
             return;
     }
-    finishOrder(kApi + QStringLiteral("PayOrder?orderId="));
+    // The receipt is taken before the answer is shown, from the order the payment was for.
+    const Quillon::Receipt receipt = Quillon::ReceiptFromOrder(*OrderQuery, SazmanEdit->text(), Session().ShopName);
+    if (!finishOrder(kApi + QStringLiteral("PayOrder?orderId=")))
+        return;
+    receipt_ = receipt;
+    aPrintReceipt->setEnabled(true);
+    PrintReceiptButton->setVisible(true);
+    const QString number = receipt.lineText(Quillon::ReceiptLabels::OrderNumber());
+    ReceiptLabel->setText(number.isEmpty() ? QStringLiteral("رسید سفارش آماده چاپ است")
+                                           : QStringLiteral("رسید سفارش شماره ") + number + QStringLiteral(" آماده چاپ است"));
+}
+
+void TOrderNewForm::aPrintReceiptExecute()
+{
+    if (receipt_)
+        Quillon::ShowPrintPreview(Quillon::ReceiptDocument(*receipt_), this);
 }
 
 void TOrderNewForm::aDeleteOrderExecute()
@@ -455,13 +499,13 @@ void TOrderNewForm::aDeleteOrderExecute()
     finishOrder(kApi + QStringLiteral("DeleteOrder?orderId="));
 }
 
-void TOrderNewForm::finishOrder(const QString& endpoint)
+bool TOrderNewForm::finishOrder(const QString& endpoint)
 {
     ResultTable answer;
     TLib::Api_Execute(endpoint + fieldText(OrderQuery, "orderId"), ApiMethod::POST, &answer, false);
     if (answer.RecordCount() == 0) {
         TLib::Message(AcceptCodeError(), IMsgType::Error, IMsgButton::Ok);
-        return;
+        return false;
     }
     const bool done = answer.FieldByName(QStringLiteral("status")).AsBoolean();
     TLib::Message(answer.FieldByName(QStringLiteral("message")).AsString(),
@@ -471,6 +515,7 @@ void TOrderNewForm::finishOrder(const QString& endpoint)
     showOnly(TabSheet4);
     mobileEdit->clear();
     mobileEdit->setFocus(Qt::OtherFocusReason);
+    return done;
 }
 
 void TOrderNewForm::aReturnExecute()

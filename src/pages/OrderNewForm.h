@@ -4,9 +4,12 @@
 // code to the buyer, register the order with that code, then confirm the cash remainder or
 // delete the order. Each step has its own tab; only the current step's tab is visible.
 #include "app/PageHost.h"
+#include "app/Receipt.h"
 #include "pages/OrderBreakdown.h"
 
 #include <QtGlobal>
+
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -34,6 +37,9 @@ public:
     QAction* aPayOrder = nullptr;
     QAction* aDeleteOrder = nullptr;
     QAction* aReturn = nullptr;
+    // The receipt of the order paid last on this page ("چاپ رسید", Ctrl+P); enabled once a
+    // payment succeeded, until the next order is registered. Never prints by itself.
+    QAction* aPrintReceipt = nullptr;
 
     // Search strip.
     QLineEdit* mobileEdit = nullptr;
@@ -69,6 +75,10 @@ public:
     Quillon::ActionButton* PayOrderButton = nullptr;
     Quillon::ActionButton* DeleteOrderButton = nullptr;
 
+    // Blank tab, after a payment: which order's receipt is ready and its print button.
+    QLabel* ReceiptLabel = nullptr;
+    Quillon::ActionButton* PrintReceiptButton = nullptr;
+
     // Bottom strip.
     Quillon::ActionButton* ReturnButton = nullptr;
 
@@ -84,6 +94,8 @@ public:
     void aPayOrderExecute();
     void aDeleteOrderExecute();
     void aReturnExecute();
+    void aPrintReceiptExecute();
+    const std::optional<Quillon::Receipt>& lastReceipt() const { return receipt_; }
     // The product-kind switch: amount box for a percentage product, count list otherwise.
     void ProductComboChange();
 
@@ -103,11 +115,15 @@ private:
     QWidget* buildBuyerTab();
     QWidget* buildInvoiceTab();
     QWidget* buildOrderTab();
+    QWidget* buildBlankTab();
     // Shows exactly one tab and makes it the active page.
     void showOnly(QWidget* tab);
     // Moves ProductQuery to the row of the product picked in ProductCombo; false when the
     // list has nothing picked or the product is not in ProductQuery.
     bool locateProduct();
-    // Payment and deletion share their handling of the answer.
-    void finishOrder(const QString& endpoint);
+    // Payment and deletion share their handling of the answer; true when the service said the
+    // order was done (status true).
+    bool finishOrder(const QString& endpoint);
+
+    std::optional<Quillon::Receipt> receipt_;
 };
