@@ -66,9 +66,10 @@ QChart* BuildDayReportChart(const DayReport& report, const QString& fontFamily)
         x->setLabelsAngle(-90);
     auto* y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%d"));
+    // Few ticks, so their labels keep room on a low chart.
     y->setRange(0, std::max(most, 4));
-    y->setTickCount(std::min(std::max(most, 4), 8) + 1);
-    if (most > 8)
+    y->setTickCount(std::min(std::max(most, 4), 5) + 1);
+    if (most > 5)
         y->applyNiceNumbers();
     y->setLabelsFont(axisFont);
     chart->addAxis(x, Qt::AlignBottom);

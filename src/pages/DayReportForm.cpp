@@ -218,10 +218,10 @@ void TDayReportForm::aRefreshExecute()
         TLib::Message(RangeTooLongText(), IMsgType::Warning, IMsgButton::Ok);
         return;
     }
-    show(FetchDayReport(from, to));
+    showReport(FetchDayReport(from, to));
 }
 
-void TDayReportForm::show(const DayReport& report)
+void TDayReportForm::showReport(const DayReport& report)
 {
     report_ = report;
     OrderCountLabel->setText(QString::number(report.total.orders));

@@ -56,7 +56,7 @@ protected:
     void FormShow() override;
 
 private:
-    void show(const Quillon::DayReport& report);
+    void showReport(const Quillon::DayReport& report);
     void clear();
     std::optional<Quillon::DayReport> report_;
 };
