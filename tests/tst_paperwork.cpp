@@ -579,6 +579,7 @@ private slots:
         QVERIFY(page->aPrintReceipt->isEnabled());
         QVERIFY(page->PrintReceiptButton->isVisible());
         QVERIFY(page->ReceiptLabel->text().contains(orderId));
+        SaveScreen(&area.host, u"order-new-receipt-ready"_qs);
 
         QVERIFY(page->lastReceipt());
         const Receipt& receipt = *page->lastReceipt();
@@ -631,6 +632,7 @@ private slots:
 
         QTableView* view = page->DBGrid1->view();
         view->setCurrentIndex(view->model()->index(2, 1));
+        SaveScreen(&area.host, u"order-list-receipt"_qs);
         const int record = page->DBGrid1->recordOfRow(2);
         const QString orderId = page->FDMemTable1->ValueOf(record, u"orderId"_qs).toString();
         QVERIFY(!orderId.isEmpty());
