@@ -542,6 +542,14 @@ private slots:
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(PersianAmount(expected.paid)), qPrintable(text));
         QVERIFY2(text.contains(u"گزارش روز"_qs), qPrintable(text));
+
+        // The same figures on a roll.
+        const QString roll = dir_.filePath(u"day-report-roll.pdf"_qs);
+        QVERIFY(SaveDocumentAsPdf(DayReportDocument(r, Session().ShopName), PaperLayout::Roll80, roll));
+        pdfScreen(roll, u"day-report-roll"_qs);
+        const QString rollText = pdfText(roll);
+        QVERIFY2(rollText.contains(PersianAmount(expected.paid)), qPrintable(rollText));
+        QVERIFY2(rollText.contains(PersianAmount(expected.invoice)), qPrintable(rollText));
     }
 
     // After "تایید نهایی سفارش" succeeds the page offers the paid order's receipt (button and

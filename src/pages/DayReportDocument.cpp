@@ -1,5 +1,6 @@
 #include "pages/DayReportDocument.h"
 
+#include "app/PaperSlip.h"
 #include "app/PersianNumbers.h"
 #include "pages/DayReportChart.h"
 
@@ -58,10 +59,62 @@ QString DayReportDocument::fileName() const
            + QStringLiteral(".pdf");
 }
 
-QPageSize DayReportDocument::pageSize(PaperLayout) const { return QPageSize(QPageSize::A4); }
+namespace {
 
-void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout) const
+// The roll's slip: totals, then each product's and each organisation's figures in turn.
+QList<SlipRow> slipOf(const DayReport& report, const QString& shopName)
 {
+    using namespace DayReportTexts;
+    QList<SlipRow> rows;
+    if (!shopName.isEmpty())
+        rows.append({SlipRow::Heading, {}, shopName});
+    rows.append({SlipRow::Title, {}, Title() + QLatin1Char(' ') + Range(report)});
+    rows.append({SlipRow::Rule, {}, {}});
+    rows.append({SlipRow::Line, OrderCount(), PersianDigits(QString::number(report.total.orders))});
+    rows.append({SlipRow::Amount, InvoiceSum(), PersianAmount(report.total.invoice)});
+    rows.append({SlipRow::Amount, ShopShareSum(), PersianAmount(report.total.shopShare)});
+    rows.append({SlipRow::Amount, PaidAtShopSum(), PersianAmount(report.total.paidAtShop), true});
+    rows.append({SlipRow::Amount, RemainingSum(), PersianAmount(report.total.remaining)});
+    rows.append({SlipRow::Line, CashReceipts(),
+                 PersianDigits(QString::number(report.cashReceipts)) + QStringLiteral(" مورد، ")
+                     + PersianAmount(report.cashSum)});
+    const std::pair<QString, const QList<DayReportGroup>*> sections[] = {
+        {QStringLiteral("به تفکیک خدمت"), &report.byProduct},
+        {QStringLiteral("به تفکیک سازمان"), &report.byOrganisation}};
+    for (const auto& [heading, groups] : sections) {
+        rows.append({SlipRow::Rule, {}, {}});
+        rows.append({SlipRow::Title, {}, heading});
+        for (const DayReportGroup& g : *groups) {
+            rows.append({SlipRow::Line, g.name, PersianDigits(QString::number(g.sums.orders)) + QStringLiteral(" سفارش")});
+            rows.append({SlipRow::Amount, QStringLiteral("مبلغ فاکتور"), PersianAmount(g.sums.invoice)});
+            rows.append({SlipRow::Amount, QStringLiteral("دریافتی سرویس دهنده"), PersianAmount(g.sums.shopShare)});
+            rows.append({SlipRow::Amount, QStringLiteral("پرداخت در محل"), PersianAmount(g.sums.paidAtShop)});
+            rows.append({SlipRow::Amount, QStringLiteral("مانده سرویس دهنده"), PersianAmount(g.sums.remaining)});
+        }
+    }
+    rows.append({SlipRow::Rule, {}, {}});
+    rows.append({SlipRow::Footer, {}, QStringLiteral("مبالغ به ریال")});
+    const QString notes = Notes(report);
+    if (!notes.isEmpty())
+        rows.append({SlipRow::Footer, {}, notes});
+    return rows;
+}
+
+} // namespace
+
+QPageSize DayReportDocument::pageSize(PaperLayout layout) const
+{
+    if (layout == PaperLayout::Roll80)
+        return SlipPageSize(slipOf(report_, shopName_), layout);
+    return QPageSize(QPageSize::A4);
+}
+
+void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout layout) const
+{
+    if (layout == PaperLayout::Roll80) {
+        PaintSlip(painter, slipOf(report_, shopName_), layout);
+        return;
+    }
     using namespace DayReportTexts;
     auto mm = [&painter](double v) { return MmToDevice(painter, v); };
     const auto font = PaperFont;

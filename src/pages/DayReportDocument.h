@@ -1,6 +1,7 @@
 #pragma once
-// The day's report on A4: the range, the totals (the cash that should be in the drawer
-// stands out), the sums per product and per organisation, and the chart.
+// The day's report on paper. On A4: the range, the totals (the cash that should be in the
+// drawer stands out), the chart, and the sums per product and per organisation in two tables.
+// On an 80 mm roll: the same figures as a slip, without the chart.
 #include "app/PaperDocument.h"
 #include "pages/DayReport.h"
 
@@ -12,7 +13,7 @@ public:
 
     QString title() const override;
     QString fileName() const override;
-    QList<PaperLayout> layouts() const override { return {PaperLayout::A4}; }
+    QList<PaperLayout> layouts() const override { return {PaperLayout::A4, PaperLayout::Roll80}; }
     QPageSize pageSize(PaperLayout layout) const override;
     void paint(QPainter& painter, QPrinter& printer, PaperLayout layout) const override;
 
