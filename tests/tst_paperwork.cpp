@@ -45,6 +45,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <limits>
+
 using namespace QuillonTest;
 using namespace Quillon;
 namespace sb = halvora::sandbox;
