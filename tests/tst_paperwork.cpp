@@ -38,6 +38,7 @@
 #include <QTableView>
 #include <QChartView>
 #include <QLabel>
+#include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QTableWidget>
@@ -658,9 +659,30 @@ private slots:
         answerer.answer(u"Esc"_qs, inspect).answer(u"Esc"_qs, inspect).answer(u"Esc"_qs, inspect);
         QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
         QTest::mouseClick(page->PrintReceiptButton, Qt::LeftButton);
-        page->aPrintReceipt->trigger(); // what the context menu item runs
+        // A right click on another row makes it the current one and opens the row's menu;
+        // its item prints that row's receipt.
+        const QRect cell = view->visualRect(view->model()->index(4, 1));
+        const int otherRecord = page->DBGrid1->recordOfRow(4);
+        QStringList menuItems;
+        QTimer::singleShot(200, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    menuItems << a->text();
+                menu->close();
+                if (!menu->actions().isEmpty())
+                    menu->actions().first()->trigger();
+            }
+        });
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, cell.center());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view->viewport(), &click);
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, cell.center());
+        QVERIFY(QTest::qWaitFor([&] { return titles.size() == 3; }));
+        QCOMPARE(menuItems, QStringList{u"چاپ رسید"_qs});
+        QCOMPARE(view->currentIndex().row(), 4);
         const QString expected = ReceiptLabels::Title() + u' ' + orderId;
-        QCOMPARE(titles, QStringList({expected, expected, expected}));
+        const QString other = ReceiptLabels::Title() + u' ' + page->FDMemTable1->ValueOf(otherRecord, u"orderId"_qs).toString();
+        QCOMPARE(titles, QStringList({expected, expected, other}));
 
         // With no row chosen there is nothing to print.
         view->setCurrentIndex(QModelIndex());
