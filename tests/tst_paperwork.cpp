@@ -366,6 +366,13 @@ private slots:
         QCOMPARE(r.buckets[14].orders, 1);
         QCOMPARE(r.unplaced, 1);
         QVERIFY(!DayReportTexts::Notes(r).isEmpty());
+
+        // An answer that is no list of orders or receipts adds nothing.
+        ResultTable error;
+        load(error, R"({"status": false, "message": "خطا"})");
+        QCOMPARE(builder.addOrders(error), 0);
+        QCOMPARE(builder.addCashReceipts(error), 0);
+        QCOMPARE(builder.finish().total.orders, 3);
     }
 
     // A range buckets by day; dates outside it or unreadable are not charted but still summed.

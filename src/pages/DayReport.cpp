@@ -65,8 +65,22 @@ DayReportBuilder::DayReportBuilder(const SolarUtl::SolarYmd& from, const SolarUt
 
 int DayReportBuilder::dayCount() const { return int(gregorian(from_).daysTo(gregorian(to_))) + 1; }
 
+namespace {
+// An answer whose rows carry none of these fields is no list of them (an error object, say):
+// its rows are not counted.
+bool carriesAny(const ResultTable& page, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (page.FieldIndex(QString::fromLatin1(name)) >= 0)
+            return true;
+    return false;
+}
+} // namespace
+
 int DayReportBuilder::addOrders(const ResultTable& page)
 {
+    if (!carriesAny(page, {"orderId", "orderShamsiDate", "sumProductPrice", "sumMyPrice", "payInShop", "notPayInShop"}))
+        return 0;
     int added = 0;
     for (int r = 0; r < page.RecordCount(); ++r) {
         const TableRow row(page, r);
@@ -100,6 +114,8 @@ int DayReportBuilder::addOrders(const ResultTable& page)
 
 int DayReportBuilder::addCashReceipts(const ResultTable& page)
 {
+    if (!carriesAny(page, {"transactionId", "amount"}))
+        return 0;
     int added = 0;
     for (int r = 0; r < page.RecordCount(); ++r) {
         const TableRow row(page, r);
