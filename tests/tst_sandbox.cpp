@@ -987,14 +987,8 @@ private slots:
     void tls()
     {
         QTemporaryDir dir;
-        const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                                                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                                                  QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                                                  QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-            QSKIP("openssl could not make a test certificate");
+        const QString fixtures = qEnvironmentVariable("QUILLON_SOURCE_DIR") + QStringLiteral("/tests/fixtures/tls/");
+        const QString cert = fixtures + QStringLiteral("loopback.pem"), key = fixtures + QStringLiteral("loopback.key");
         sb::Options options;
         options.tlsCert = cert.toStdString();
         options.tlsKey = key.toStdString();
@@ -1002,7 +996,8 @@ private slots:
         secure.start();
         QCOMPARE(secure.baseUrl(), "https://127.0.0.1:" + std::to_string(secure.port()));
         httplib::SSLClient cli("127.0.0.1", secure.port());
-        cli.set_ca_cert_path(options.tlsCert.c_str());
+        const std::string authority = (fixtures + QStringLiteral("ca.pem")).toStdString();
+        cli.set_ca_cert_path(authority.c_str());
         cli.enable_server_certificate_verification(true);
         auto r = cli.Get("/Panel/api/AccountApi/Login?mobile=09120000000");
         QVERIFY(r);
