@@ -91,6 +91,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     g_mainForm = this;
     setLayoutDirection(Qt::RightToLeft);
+    setFont(Quillon::UiFont(QStringLiteral("Tahoma"), 8));
     resize(1008, 693);
     setStyleSheet(QStringLiteral("TMainForm { background: #F5F3F2; }"));
 
