@@ -63,6 +63,8 @@ struct Fault {
 // know).
 std::string standardReason(int status);
 
+struct Service; // the state behind a Sandbox (SandboxService.h)
+
 class Sandbox {
 public:
     explicit Sandbox(Options options = {});
@@ -108,9 +110,8 @@ public:
     // Every demo user and buyer with mobile number, organisation and balances.
     std::string demoDataText() const;
 
-    struct Impl;
 private:
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Service> d;
 };
 
 } // namespace halvora::sandbox
