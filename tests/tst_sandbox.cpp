@@ -811,6 +811,32 @@ private slots:
         QCOMPARE(sandbox_->requests().back().query, std::string("fromDate=1405%2F09%2F01&") + kTail);
     }
 
+    // The log keeps only the newest requests, so a long demo does not grow without bound; a body
+    // read after older entries were pushed out still lands in its own entry.
+    void requestLogKeepsTheNewest()
+    {
+        sb::Options options;
+        options.requestLogLimit = 5;
+        sb::Sandbox small(options);
+        small.start();
+        Api api(small);
+        for (int i = 1; i <= 8; ++i)
+            QCOMPARE(api.get(shop("GetAllSazman?n=" + std::to_string(i))).status, 401);
+        auto log = small.requests();
+        QCOMPARE(log.size(), size_t(5));
+        QCOMPARE(log.front().query, std::string("n=4"));
+        QCOMPARE(log.back().query, std::string("n=8"));
+
+        const std::string cash = R"({"page":"1"})";
+        api.post(shop("TransactionNaghdiListFilterByData"), cash);
+        log = small.requests();
+        QCOMPARE(log.size(), size_t(5));
+        QCOMPARE(log.front().query, std::string("n=5"));
+        QCOMPARE(log.back().body, cash);
+        small.clearRequests();
+        QVERIFY(small.requests().empty());
+    }
+
     // A delay alone lets the normal answer through late; with a status it answers that status
     // late. Queued in-process and over HTTP alike.
     void faultDelay_data()

@@ -3,6 +3,7 @@
 // SQLite database. Tests run it in-process (port 0 = any free port); the halvora-sandbox
 // executable runs it for the demo.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct Options {
     // A settlement request stays open (a new one answers success false) until it is this many
     // seconds old, or until closeSettlements() or POST /sandbox/settlements/close; 0: only those.
     int settleAfterSeconds = 120;
+    // The request log keeps this many of the newest requests (requests()), so that a long demo
+    // does not grow without bound.
+    std::size_t requestLogLimit = 10000;
 };
 
 struct LoggedRequest {
@@ -87,6 +91,8 @@ public:
     std::string lastCodeFor(const std::string& mobile) const;
     std::string lastAcceptCodeFor(const std::string& buyerMobile) const;
 
+    // The newest requests (at most Options::requestLogLimit), oldest first; /sandbox/ helpers
+    // are not logged.
     std::vector<LoggedRequest> requests() const;
     void clearRequests();
 

@@ -6,12 +6,11 @@
 #include <QDate>
 
 #include <cstdio>
-#include <limits>
 
 namespace halvora::sandbox {
 
 Service::Service(Options o)
-    : opt(std::move(o)), publishedBuild(opt.publishedBuild), log(std::numeric_limits<std::size_t>::max())
+    : opt(std::move(o)), publishedBuild(opt.publishedBuild), log(opt.requestLogLimit)
 {
 }
 
