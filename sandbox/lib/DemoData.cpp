@@ -4,13 +4,15 @@
 #include "SandboxService.h"
 #include "SandboxStore.h"
 
-#include <QTime>
+#include <QDate>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace halvora::sandbox {
@@ -28,6 +30,16 @@ struct ProductSeed {
 
 struct Breakdown {
     std::int64_t sum = 0, offUse = 0, offPrice = 0, vam = 0, wallet = 0, remain = 0;
+};
+
+// One seeded order: what is fixed; the rest is drawn.
+struct OrderPlan {
+    std::int64_t shop = 1;
+    const char* state = kFinal;
+    int daysBack = 0;
+    int productIndex = -1; // among the shop's products; -1: drawn
+    int second = -1;       // of the day; -1: drawn within the shop's hours
+    bool allCredit = false; // credit covers the whole order: no cash remainder, no receipt
 };
 
 } // namespace
@@ -116,40 +128,48 @@ INSERT INTO sazman_groups (id, sazman_id, name) VALUES
             add(201 + std::int64_t(i), 2, shop2[i]);
     }
 
-    // Order history. Credit shares are drawn at random: these are past orders, the balances
-    // above are what the members have left now.
+    // Orders. Credit shares are drawn at random: these are past orders, the balances above are
+    // what the members have left now. Nothing depends on the clock but the day, so every reset
+    // on the same day seeds the same orders.
     Stmt insOrder(db, "INSERT INTO orders (shop_id, person_id, product_id, state, order_date, order_time, number, product_price, "
                       "sum_price, off_use, off_price, vam_price, wallet_price, remain_price, accept_code) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     Stmt insTx(db, "INSERT INTO transactions (shop_id, order_id, person_id, amount, tx_date, tx_time, cmnt) VALUES (?, ?, ?, ?, ?, ?, ?)");
     std::vector<int> usedCodes;
-    auto makeOrder = [&](std::int64_t shop, const char* state, int daysBack) {
+    auto makeOrder = [&](std::mt19937& r, const OrderPlan& plan) {
+        auto draw = [&r](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(r); };
+        const std::int64_t shop = plan.shop;
+        const std::string state = plan.state;
         const auto& list = shop == 1 ? std::vector<ProductSeed>(shop1.begin(), shop1.end())
                                      : std::vector<ProductSeed>(shop2.begin(), shop2.end());
-        const size_t pi = size_t(pick(0, int(list.size()) - 1));
+        const size_t pi = plan.productIndex >= 0 ? size_t(plan.productIndex) % list.size() : size_t(draw(0, int(list.size()) - 1));
         const ProductSeed& p = list[pi];
         const std::int64_t productId = (shop == 1 ? 101 : 201) + std::int64_t(pi);
-        const std::int64_t person = pick(4, kBuyerCount);
+        const std::int64_t person = draw(4, kBuyerCount);
         Breakdown b;
         std::int64_t number = 1, unit = 0;
         if (p.darsad) {
-            b.sum = std::int64_t(pick(50, 2000)) * 10'000;
+            b.sum = std::int64_t(draw(50, 2000)) * 10'000;
             unit = b.sum;
             b.offUse = b.sum * p.offPercent / 100;
         } else {
-            number = pick(1, 3);
+            number = draw(1, 3);
             unit = p.price;
             b.sum = p.price * number;
             b.offUse = (p.price - p.offPrice) * number;
         }
         std::int64_t rest = b.sum - b.offUse;
-        b.offPrice = rest * pick(0, 60) / 100;
+        b.offPrice = rest * draw(0, 60) / 100;
         rest -= b.offPrice;
-        b.vam = rest * pick(0, 50) / 100;
+        b.vam = rest * draw(0, 50) / 100;
         rest -= b.vam;
-        b.wallet = rest * pick(0, 30) / 100;
+        b.wallet = rest * draw(0, 30) / 100;
         rest -= b.wallet;
-        if (std::string(state) == kReserved) {
+        if (plan.allCredit) {
+            b.wallet += rest;
+            rest = 0;
+        }
+        if (state == kReserved) {
             // A reserved order holds credit that the member really has, so it can be accepted.
             auto& free = freeCredit[size_t(person)];
             rest += b.offPrice + b.vam + b.wallet;
@@ -162,19 +182,18 @@ INSERT INTO sazman_groups (id, sazman_id, name) VALUES
             free[2] -= b.wallet;
         }
         b.remain = rest;
-        const std::string date = isoDate(today.addDays(-daysBack));
+        const std::string date = isoDate(today.addDays(-plan.daysBack));
+        // Within the shop's hours, 09:00 to 21:00.
+        const int second = plan.second >= 0 ? plan.second : draw(9 * 3600, 21 * 3600 - 1);
         char time[16];
-        // Orders of today lie before the seeding moment; earlier days between 09:00 and 21:00.
-        const int secondsNow = QTime::currentTime().msecsSinceStartOfDay() / 1000;
-        const int second = daysBack == 0 ? pick(0, std::max(0, secondsNow - 1)) : pick(9 * 3600, 21 * 3600 - 1);
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
-        insOrder.bind(1, shop).bind(2, person).bind(3, productId).bind(4, std::string(state)).bind(5, date).bind(6, std::string(time));
+        insOrder.bind(1, shop).bind(2, person).bind(3, productId).bind(4, state).bind(5, date).bind(6, std::string(time));
         insOrder.bind(7, number).bind(8, unit).bind(9, b.sum).bind(10, b.offUse).bind(11, b.offPrice).bind(12, b.vam);
         insOrder.bind(13, b.wallet).bind(14, b.remain);
-        if (std::string(state) == kReserved) {
+        if (state == kReserved) {
             int code = 0;
             do {
-                code = pick(100000, 999999);
+                code = draw(100000, 999999);
             } while (std::find(usedCodes.begin(), usedCodes.end(), code) != usedCodes.end());
             usedCodes.push_back(code);
             insOrder.bind(15, std::to_string(code));
@@ -183,20 +202,39 @@ INSERT INTO sazman_groups (id, sazman_id, name) VALUES
         }
         insOrder.run();
         const std::int64_t orderId = db.lastInsertId();
-        if (std::string(state) == kFinal && b.remain > 0) {
+        if (state == kFinal && b.remain > 0) {
             insTx.bind(1, shop).bind(2, orderId).bind(3, person).bind(4, b.remain).bind(5, date).bind(6, std::string(time));
             insTx.bind(7, "دریافت نقدی سفارش شماره " + std::to_string(orderId));
             insTx.run();
         }
     };
+
+    // The first orders: a history of about three months with a few orders today, and the reserved
+    // orders that the order-code page accepts. Drawn in the same sequence as ever, so the
+    // reserved orders and their codes stay what they were.
     for (int i = 0; i < 200; ++i)
-        makeOrder(1, kFinal, i < 8 ? 0 : pick(1, 89));
+        makeOrder(rng, {1, kFinal, i < 8 ? 0 : pick(1, 89)});
     for (int i = 0; i < 15; ++i)
-        makeOrder(1, kReserved, pick(0, 10));
+        makeOrder(rng, {1, kReserved, pick(0, 10)});
     for (int i = 0; i < 12; ++i)
-        makeOrder(2, kFinal, i < 2 ? 0 : pick(1, 60));
+        makeOrder(rng, {2, kFinal, i < 2 ? 0 : pick(1, 60)});
     for (int i = 0; i < 2; ++i)
-        makeOrder(2, kReserved, pick(0, 5));
+        makeOrder(rng, {2, kReserved, pick(0, 5)});
+
+    // A busy day for the day report, from a sequence of its own: two final orders of the demo
+    // shop in every hour from 09:00 to 20:59, every product in turn, one in three paid wholly
+    // by credit (no cash receipt) ...
+    std::mt19937 busy(14050901);
+    for (int i = 0; i < 24; ++i) {
+        const int second = (9 + i / 2) * 3600 + (i % 2) * 1800 + std::uniform_int_distribution<int>(0, 1799)(busy);
+        makeOrder(busy, {1, kFinal, 0, i, second, i % 3 == 0});
+    }
+    // ... and up to two more orders on each of the 91 days before it.
+    for (int daysBack = 1; daysBack <= 91; ++daysBack) {
+        const int count = std::uniform_int_distribution<int>(0, 2)(busy);
+        for (int i = 0; i < count; ++i)
+            makeOrder(busy, {1, kFinal, daysBack, -1, -1, std::uniform_int_distribution<int>(0, 3)(busy) == 0});
+    }
 
     db.exec("INSERT INTO meta (key, value) VALUES ('seeded', '1')");
     tx.commit();
@@ -226,6 +264,54 @@ std::string Service::demoText()
                     "JOIN products pr ON pr.id = o.product_id WHERE o.shop_id = 1 AND o.state = 'reserved' ORDER BY o.id");
         while (q.step())
             out << "  " << q.text(0) << "  " << q.text(1) << "  " << q.text(2) << "  " << q.i64(3) << "\n";
+    }
+    out << "\nProducts (shop, id, name, price / after discount in rials, or the discount of a percentage service):\n";
+    {
+        Stmt q(*db, "SELECT shop_id, id, name, darsad, price, off_price, off_percent FROM products ORDER BY id");
+        while (q.step()) {
+            out << "  " << q.i64(0) << "  " << q.i64(1) << "  " << q.text(2) << "  ";
+            if (q.i64(3) != 0)
+                out << "percentage, " << q.i64(6) << " % off\n";
+            else
+                out << q.i64(4) << " / " << q.i64(5) << "\n";
+        }
+    }
+    out << "\nFinal orders by Solar month (shop, month, orders, invoice total, paid in cash at the shop; rials):\n";
+    {
+        struct Month {
+            std::int64_t orders = 0, invoices = 0, cash = 0;
+        };
+        std::map<std::pair<std::int64_t, std::string>, Month> months;
+        Stmt q(*db, "SELECT shop_id, order_date, sum_price, remain_price FROM orders WHERE state = 'final'");
+        while (q.step()) {
+            Month& m = months[{q.i64(0), solarFromIso(q.text(1)).substr(0, 7)}];
+            ++m.orders;
+            m.invoices += q.i64(2);
+            m.cash += q.i64(3);
+        }
+        for (const auto& [key, m] : months)
+            out << "  " << key.first << "  " << key.second << "  " << m.orders << "  " << m.invoices << "  " << m.cash << "\n";
+    }
+    const std::string today = isoDate(QDate::currentDate());
+    out << "\nToday, " << solarFromIso(today) << ", at the demo shop (the day report's default day):\n";
+    {
+        Stmt q(*db, "SELECT COUNT(*), COALESCE(MIN(order_time), '-'), COALESCE(MAX(order_time), '-'), COALESCE(SUM(sum_price), 0), "
+                    "COALESCE(SUM(remain_price), 0) FROM orders WHERE shop_id = 1 AND state = 'final' AND order_date = ?");
+        q.bind(1, today);
+        q.step();
+        out << "  " << q.i64(0) << " final orders from " << q.text(1) << " to " << q.text(2) << ", invoices " << q.i64(3)
+            << ", paid in cash " << q.i64(4) << "\n";
+        Stmt cash(*db, "SELECT COUNT(*), COALESCE(SUM(amount), 0) FROM transactions WHERE shop_id = 1 AND tx_date = ?");
+        cash.bind(1, today);
+        cash.step();
+        out << "  " << cash.i64(0) << " cash receipts, " << cash.i64(1) << " in all\n";
+        Stmt hours(*db, "SELECT substr(order_time, 1, 2), COUNT(*) FROM orders WHERE shop_id = 1 AND state = 'final' AND order_date = ? "
+                        "GROUP BY 1 ORDER BY 1");
+        hours.bind(1, today);
+        out << "  orders by hour:";
+        while (hours.step())
+            out << "  " << hours.text(0) << ":00 " << hours.i64(1);
+        out << "\n";
     }
     return out.str();
 }

@@ -21,6 +21,9 @@ inline constexpr const char* kRichBuyerMobile = "09121000001";
 inline constexpr const char* kPoorBuyerMobile = "09121000002";
 inline constexpr const char* kNoCreditBuyerMobile = "09121000003";
 inline constexpr int kBuyerCount = 40; // buyers 09121000001 .. 09121000040
+// Final orders of the demo shop seeded for the day of the reset: 8 of the order history and 24
+// of a busy day, two in every hour from 09:00 to 20:59.
+inline constexpr int kDemoShopOrdersToday = 32;
 
 struct Options {
     std::string dbPath;              // empty: a private in-memory database
