@@ -50,7 +50,8 @@ void usage(std::FILE* to)
                "  --version-port N    plain-HTTP port for the version file (0 = off)\n"
                "  --settle-after N    a settlement request counts as settled N seconds after it was filed\n"
                "                      (0 = only POST /sandbox/settlements/close settles it)\n"
-               "  --demo-data         print the demo users, buyers and order codes of the database, then exit\n",
+               "  --demo-data         print the demo data of the database (users, buyers, order codes, products,\n"
+               "                      final orders by month, today's orders by hour), then exit\n",
                to);
 }
 

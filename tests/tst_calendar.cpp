@@ -1,15 +1,41 @@
 // Solar calendar: conversion, validity, formatting and the long form, checked against the
-// dates people know and against ICU's Persian calendar for every day from 1700 to 2100.
+// dates people know and, for every day from 1700 to 2100, against a table of Nowruz dates that
+// ICU's Persian calendar confirms (where ICU is at hand: the Windows build has none).
 #include "calendar/LongDate.h"
 #include "calendar/SolarUtl.h"
 #include "service/BuildInfo.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QMap>
 #include <QtTest>
+#if QUILLON_HAVE_ICU
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
+#endif
 #include <memory>
+
+namespace {
+
+// Solar year -> the Gregorian date of its 1 Farvardin, from tests/fixtures/nowruz.txt.
+QMap<int, QDate> nowruzTable()
+{
+    QMap<int, QDate> table;
+    QFile file(qEnvironmentVariable("QUILLON_SOURCE_DIR") + QStringLiteral("/tests/fixtures/nowruz.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return table;
+    while (!file.atEnd()) {
+        const QString line = QString::fromLatin1(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.split(QLatin1Char(' '));
+        table.insert(parts.value(0).toInt(), QDate::fromString(parts.value(1), Qt::ISODate));
+    }
+    return table;
+}
+
+} // namespace
 
 using namespace SolarUtl;
 
@@ -166,6 +192,11 @@ private slots:
         QTest::newRow("letters") << u"14a3/01/05"_qs << false;
         QTest::newRow("Persian digits") << u"۱۴۰۳/۰۱/۰۵"_qs << false;
         QTest::newRow("empty") << QString() << false;
+        // Only "/", "-", "." or the regional separator divide a date; letters and blanks do not.
+        QTest::newRow("letter dividers") << u"1405x03x01"_qs << false;
+        QTest::newRow("blank dividers") << u"1405 03 01"_qs << false;
+        QTest::newRow("Arabic letter dividers") << u"1405ب03ب01"_qs << false;
+        QTest::newRow("dashes") << u"1405-03-01"_qs << true;
     }
     void parseSolarDate()
     {
@@ -180,8 +211,50 @@ private slots:
         QVERIFY(d.ok);
         QCOMPARE((QList<int>{d.year, d.month, d.day}), (QList<int>{1405, 9, 1}));
         QVERIFY(ParseSolarDate(u"1405-09-21"_qs, true).ok);
-        for (const QString& bad : {u"1405/9-1"_qs, u"1405/123/1"_qs, u"14051/9/1"_qs, u"1404/12/30"_qs, u"1405//1"_qs})
+        for (const QString& bad : {u"1405/9-1"_qs, u"1405/123/1"_qs, u"14051/9/1"_qs, u"1404/12/30"_qs, u"1405//1"_qs,
+                                   u"1405x9x1"_qs})
             QVERIFY2(!ParseSolarDate(bad, true).ok, qPrintable(bad));
+    }
+
+    void agreesWithTheNowruzTableFrom1700To2100()
+    {
+        const QMap<int, QDate> nowruz = nowruzTable();
+        QVERIFY(nowruz.size() > 400);
+        int mismatches = 0;
+        QString first;
+        auto year = nowruz.begin(); // the Solar year d falls in; d only grows
+        for (QDate d(1700, 1, 1); d <= QDate(2100, 12, 31); d = d.addDays(1)) {
+            while (std::next(year) != nowruz.end() && std::next(year).value() <= d)
+                ++year;
+            // Six months of 31 days, five of 30, then Esfand.
+            const qint64 dayOfYear = year.value().daysTo(d);
+            const int month = dayOfYear < 186 ? int(dayOfYear / 31) + 1 : qMin(12, int((dayOfYear - 186) / 30) + 7);
+            const int day = int(dayOfYear < 186 ? dayOfYear % 31 : dayOfYear - 186 - (month - 7) * 30) + 1;
+            const SolarYmd s = DecodeSolarYmd(d);
+            if (s.year != year.key() || s.month != month || s.day != day) {
+                if (mismatches++ == 0)
+                    first = d.toString(Qt::ISODate);
+            }
+        }
+        QVERIFY2(mismatches == 0, qPrintable(QStringLiteral("%1 days differ, first %2").arg(mismatches).arg(first)));
+    }
+
+#if QUILLON_HAVE_ICU
+    void nowruzTableAgreesWithIcu()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Calendar> persian(
+            icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale("fa_IR@calendar=persian"), status));
+        QVERIFY(U_SUCCESS(status));
+        const QMap<int, QDate> nowruz = nowruzTable();
+        for (auto it = nowruz.begin(); it != nowruz.end(); ++it) {
+            persian->setTime(double(QDateTime(it.value(), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()), status);
+            const int y = persian->get(UCAL_YEAR, status);
+            const int m = persian->get(UCAL_MONTH, status) + 1;
+            const int day = persian->get(UCAL_DATE, status);
+            QVERIFY2(y == it.key() && m == 1 && day == 1, qPrintable(it.value().toString(Qt::ISODate)));
+        }
+        QVERIFY(U_SUCCESS(status));
     }
 
     void agreesWithIcuFrom1700To2100()
@@ -207,6 +280,7 @@ private slots:
         QVERIFY(U_SUCCESS(status));
         QVERIFY2(mismatches == 0, qPrintable(QStringLiteral("%1 days differ, first %2").arg(mismatches).arg(first)));
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestCalendar)

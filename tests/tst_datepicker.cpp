@@ -196,6 +196,8 @@ private slots:
         QTest::newRow("digits without dividers") << QStringLiteral("14031201");
         QTest::newRow("blanks only") << QStringLiteral("   ");
         QTest::newRow("blank before a date") << QStringLiteral(" 1403/12/01");
+        QTest::newRow("letters as dividers") << QStringLiteral("1403x12x01");
+        QTest::newRow("blanks as dividers") << QStringLiteral("1403 12 01");
     }
 
     void invalidTextShowsMessage()

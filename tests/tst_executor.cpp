@@ -20,16 +20,6 @@ using QuillonTest::ScriptedServer;
 
 namespace {
 
-QString failureOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const QuillonError& e) {
-        return e.message();
-    }
-    return u"<no error>"_qs;
-}
-
 // Counts input events that reach it.
 class InputCounter : public QObject {
 public:
@@ -181,7 +171,7 @@ void TestExecutor::failingStatuses()
     prefill();
     for (int s : statuses)
         server_->enqueue(s, R"([{"a":9}])");
-    const QString text = failureOf([&] {
+    const QString text = QuillonTest::FailureOf([&] {
         TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::POST, table_.get(), true);
     });
     QTEST(text, "text");
@@ -210,7 +200,7 @@ void TestExecutor::answersThatAreNoTable()
     QFETCH(QByteArray, body);
     prefill();
     server_->enqueue(200, body);
-    const QString text = failureOf([&] {
+    const QString text = QuillonTest::FailureOf([&] {
         TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::GET, table_.get(), true);
     });
     QCOMPARE(text, u"Invalid JSON response format"_qs);
@@ -287,7 +277,7 @@ void TestExecutor::timeLimitEndsSlowAnswer()
     server_->enqueue(200, R"([{"a":1}])", 5000);
     QElapsedTimer clock;
     clock.start();
-    const QString text = failureOf([&] {
+    const QString text = QuillonTest::FailureOf([&] {
         TLib::Api_Execute(u"/Panel/api/ShopApi/Slow"_qs, ApiMethod::GET, table_.get(), true);
     });
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
@@ -304,7 +294,7 @@ void TestExecutor::refusedConnection()
     server_.reset();
     Session().BaseUrl = u"http://127.0.0.1:"_qs + QString::number(port);
     TLib::SetPleaseWaitHooks([this] { ++shows_; }, [this] { ++hides_; });
-    const QString text = failureOf([&] {
+    const QString text = QuillonTest::FailureOf([&] {
         TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), true);
     });
     QVERIFY2(text.startsWith(u"اتصال به سرور برقرار نشد"_qs), qPrintable(text));
@@ -320,7 +310,7 @@ void TestExecutor::oversizedAnswerIsRefused()
     big.body[big.body.size() - 1] = ']';
     prefill();
     server_->enqueue(big);
-    const QString text = failureOf([&] {
+    const QString text = QuillonTest::FailureOf([&] {
         TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), false);
     });
     QCOMPARE(text, u"پاسخ سرور بیش از حد بزرگ است"_qs);
@@ -374,11 +364,11 @@ void TestExecutor::nestedCallIsRefused()
         if (accountCall) {
             QVERIFY(!TLib::Api_GetAccessToken(inner));
         } else {
-            inner = failureOf([&] { TLib::Api_Execute(u"/inner"_qs, ApiMethod::GET, &other, true); });
+            inner = QuillonTest::FailureOf([&] { TLib::Api_Execute(u"/inner"_qs, ApiMethod::GET, &other, true); });
         }
         shownAfterInner = shown;
     });
-    QCOMPARE(failureOf([&] { TLib::Api_Execute(u"/outer"_qs, ApiMethod::GET, table_.get(), true); }),
+    QCOMPARE(QuillonTest::FailureOf([&] { TLib::Api_Execute(u"/outer"_qs, ApiMethod::GET, table_.get(), true); }),
              u"<no error>"_qs);
 
     QVERIFY2(inner.contains(u"درخواست دیگری در جریان است"_qs), qPrintable(inner));

@@ -211,11 +211,11 @@ void TestLists::finalOrdersOpenAtToday()
     QVERIFY(!page->sazmanCombo->isVisible());
     QVERIFY(!page->sazmanCombo->isEditable());
 
-    // The sandbox seeds eight final orders of today for the demo shop.
+    // The sandbox seeds the demo shop's final orders of today.
     QCOMPARE(columnTitles(page->DBGrid1), kOrderTitles);
-    QCOMPARE(page->DBGrid1->visibleRowCount(), 8);
+    QCOMPARE(page->DBGrid1->visibleRowCount(), halvora::sandbox::kDemoShopOrdersToday);
     const QRegularExpression digits(u"^[0-9]+$"_qs);
-    for (int row = 0; row < 8; ++row) {
+    for (int row = 0; row < halvora::sandbox::kDemoShopOrdersToday; ++row) {
         QCOMPARE(cell(page->DBGrid1, row, u"orderShamsiDate"_qs), today);
         for (const QString& f : {u"personId"_qs, u"orderNumber"_qs, u"sumProductPrice"_qs, u"sumMyPrice"_qs,
                                  u"payInShop"_qs, u"notPayInShop"_qs})
@@ -317,7 +317,7 @@ void TestLists::todayWithAnotherDateSeparator()
         const QString encoded = TLib::Api_EncodeParameter(Session().TodayDate);
         QCOMPARE(lastQuery(), u"fromDate=%1&toDate=%1&"_qs.arg(encoded) + kTail);
         QCOMPARE(encoded.contains(u"%3A"_qs), separator == QLatin1Char(':'));
-        QCOMPARE(page->DBGrid1->visibleRowCount(), 8);
+        QCOMPARE(page->DBGrid1->visibleRowCount(), halvora::sandbox::kDemoShopOrdersToday);
     }
 }
 

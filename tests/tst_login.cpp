@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 using QuillonTest::DialogAnswerer;
@@ -60,6 +61,10 @@ private slots:
         QCOMPARE(p->btnLogin->text(), u"ارسال کد یکبارمصرف"_qs);
         QCOMPARE(p->BitBtn1->text(), u"تایید کد و ورود"_qs);
         QCOMPARE(p->txtPassWord->echoMode(), QLineEdit::Password);
+        // The code shows as "*", whatever the platform's own mask is.
+        QCOMPARE(p->txtPassWord->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, p->txtPassWord),
+                 int('*'));
+        QCOMPARE(p->font().pointSize(), 8);
         QCOMPARE(p->txtMobile->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(QApplication::focusWidget(), p->txtMobile);
     }

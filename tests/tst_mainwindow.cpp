@@ -13,12 +13,14 @@
 #include "service/BuildInfo.h"
 #include "service/QuillonError.h"
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -385,6 +387,24 @@ private slots:
         QVERIFY(lines[4].startsWith(u"همراه پشتیبانی :"_qs));
         QVERIFY(lines[4].contains(u" - "_qs));
         QVERIFY(lines[6].startsWith(u"پست الکترونیک :"_qs));
+
+        // On the page the lines sit at the right edge, in the right-to-left layout too.
+        QWidget area;
+        area.setLayoutDirection(Qt::RightToLeft);
+        auto* page = new TSupportForm(&area);
+        const Qt::Alignment shown = QStyle::visualAlignment(page->ContactLabel->layoutDirection(),
+                                                            page->ContactLabel->alignment());
+        QVERIFY(shown & Qt::AlignRight);
+    }
+
+    void formsSpecifiedInTahomaUseItOrTheBundledFont()
+    {
+        const bool tahoma = QFontDatabase::families().contains(u"Tahoma"_qs, Qt::CaseInsensitive);
+        const QFont font = openMainWindow()->font();
+        QCOMPARE(font.pointSize(), 8);
+        QCOMPARE(font.family() == u"Tahoma"_qs, tahoma);
+        if (!tahoma)
+            QVERIFY2(font.family().startsWith(u"Vazirmatn"_qs), qPrintable(font.family()));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "pages/OrderNewForm.h"
 #include "pages/OrderTexts.h"
 #include "service/AccountApi.h"
+#include "service/HttpTransport.h"
 #include "service/ResultTable.h"
 
 #include <QComboBox>
@@ -62,6 +63,13 @@ private slots:
     void finishAnswers();
     void deletion();
     void escapeReturnsHomeAndCodeSurvives();
+    void repeatedEnterConfirmsNothing_data();
+    void repeatedEnterConfirmsNothing();
+    void nextBuyerStartsEmpty();
+    void mistypedNumberOrdersForNobody_data();
+    void mistypedNumberOrdersForNobody();
+    void lostRegistrationAnswerIsSaidPlainly_data();
+    void lostRegistrationAnswerIsSaidPlainly();
 
 private:
     TOrderNewForm* openPage();
@@ -704,6 +712,177 @@ void TestOrderNew::escapeReturnsHomeAndCodeSurvives()
     QCOMPARE(Quillon::ExpectedAcceptCode(), code);
     QCOMPARE(visibleTabs(again), QStringList{QStringLiteral("TabSheet4")});
     QVERIFY(again->mobileEdit->text().isEmpty());
+}
+
+void TestOrderNew::repeatedEnterConfirmsNothing_data()
+{
+    QTest::addColumn<QString>("mobile");
+    QTest::newRow("nothing left to pay") << QString::fromLatin1(sb::kRichBuyerMobile);
+    QTest::newRow("cash remainder") << QString::fromLatin1(sb::kNoCreditBuyerMobile);
+}
+
+void TestOrderNew::repeatedEnterConfirmsNothing()
+{
+    // The cashier registers with Enter in the code box and, out of habit, presses Enter twice
+    // more: neither the payment nor the cash question may come of it.
+    QFETCH(QString, mobile);
+    TOrderNewForm* page = reachInvoice(mobile);
+    area_->host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&area_->host));
+    page->CheckCodeEdit->setFocus();
+    page->CheckCodeEdit->setText(QString::number(Quillon::ExpectedAcceptCode()));
+    DialogAnswerer answerer;
+    QTest::keyClick(page->CheckCodeEdit, Qt::Key_Return);
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet3"));
+    QCOMPARE(QApplication::focusWidget(), page->Order.RemainPriceEdit);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Enter on the buttons themselves, reached with Tab, does nothing either.
+    for (QWidget* button : {static_cast<QWidget*>(page->PayOrderButton), static_cast<QWidget*>(page->DeleteOrderButton)}) {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter);
+    }
+    QTest::qWait(50);
+    QVERIFY(answerer.answered().isEmpty());
+    QCOMPARE(answerer.unexpected(), 0);
+    QVERIFY(queriesOf("PayOrder").isEmpty());
+    QVERIFY(queriesOf("DeleteOrder").isEmpty());
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet3"));
+
+    // Space on the focused button still pays: the cash question (if any) is asked as before.
+    const bool asks = page->Order.RemainPriceEdit->text() != QStringLiteral("0");
+    if (asks)
+        answerer.answer(QStringLiteral("bitbtn2")); // Yes
+    answerer.answer(QStringLiteral("bitbtn1"));
+    page->PayOrderButton->setFocus();
+    QTest::keyClick(page->PayOrderButton, Qt::Key_Space);
+    QTRY_COMPARE(queriesOf("PayOrder").size(), 1);
+    QTRY_COMPARE(activeTab(page), QStringLiteral("TabSheet4"));
+}
+
+void TestOrderNew::nextBuyerStartsEmpty()
+{
+    // A paid order of "سه" of a fixed-amount product, then the next buyer: nothing of the first
+    // order may reach the second's invoice or code box.
+    TOrderNewForm* page = openPage();
+    lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
+    pickProduct(page, 0);
+    QVERIFY(page->NumberCombo->isVisibleTo(page->TabSheet1));
+    page->NumberCombo->setCurrentIndex(2);
+    DialogAnswerer answerer;
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet2"));
+    const QString firstCode = QString::number(Quillon::ExpectedAcceptCode());
+    page->CheckCodeEdit->setText(firstCode);
+    QTest::keyClick(page->CheckCodeEdit, Qt::Key_Return);
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet3"));
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->PayOrderButton, Qt::LeftButton);
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet4"));
+    QVERIFY(page->AmountEdit->text().isEmpty());
+    QCOMPARE(page->NumberCombo->currentIndex(), -1);
+    QVERIFY(page->CheckCodeEdit->text().isEmpty());
+
+    // The next buyer picks nothing: no invoice goes out with the earlier count.
+    lookup(page, QString::fromLatin1(sb::kPoorBuyerMobile));
+    pickProduct(page, 0);
+    QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
+    QCOMPARE(queriesOf("DetailsPreOrder").size(), 1);
+
+    // With a count picked, the invoice goes out and the code box waits empty for the new code,
+    // even when something was typed there meanwhile.
+    page->CheckCodeEdit->setText(firstCode);
+    page->NumberCombo->setCurrentIndex(0);
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
+    QCOMPARE(queriesOf("DetailsPreOrder").size(), 2);
+    QVERIFY(queriesOf("DetailsPreOrder").value(1).contains(QStringLiteral("filterNumber=1&")));
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet2"));
+    QVERIFY(page->CheckCodeEdit->text().isEmpty());
+}
+
+void TestOrderNew::mistypedNumberOrdersForNobody_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pressEnter");
+    QTest::newRow("too short, looked up") << QStringLiteral("0912100000") << true;
+    QTest::newRow("too long, looked up") << QStringLiteral("091210000011") << true;
+    QTest::newRow("another number, not looked up") << QString::fromLatin1(sb::kPoorBuyerMobile) << false;
+}
+
+void TestOrderNew::mistypedNumberOrdersForNobody()
+{
+    // The previous buyer still shows on the buyer tab; "ثبت فاکتور " must not text an acceptance
+    // code to that buyer for a number the cashier has since typed.
+    QFETCH(QString, typed);
+    QFETCH(bool, pressEnter);
+    TOrderNewForm* page = openPage();
+    lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
+    const QString buyer = page->PersonEdit->text();
+    pickProduct(page, 0);
+    page->NumberCombo->setCurrentIndex(1);
+    page->mobileEdit->setText(typed);
+    DialogAnswerer answerer;
+    if (pressEnter) {
+        answerer.answer(QStringLiteral("bitbtn1"));
+        QTest::keyClick(page->mobileEdit, Qt::Key_Return);
+        QCOMPARE(answerer.texts(), QStringList{MobileWarning()});
+    }
+    QCOMPARE(page->PersonEdit->text(), buyer);
+    QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
+    QVERIFY(queriesOf("DetailsPreOrder").isEmpty());
+    QVERIFY(queriesOf("GetAcceptCode").isEmpty());
+
+    // Back to the number that was looked up: the invoice goes out again.
+    page->mobileEdit->setText(QString::fromLatin1(sb::kRichBuyerMobile));
+    QTest::keyClick(page->mobileEdit, Qt::Key_Return);
+    page->NumberCombo->setCurrentIndex(1);
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
+    QCOMPARE(queriesOf("GetAcceptCode").size(), 1);
+}
+
+void TestOrderNew::lostRegistrationAnswerIsSaidPlainly_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("drop");
+    // The service registers the order, then its answer comes too late.
+    QTest::newRow("time limit") << 0 << QByteArray() << false;
+    QTest::newRow("broken answer") << 200 << QByteArray("{\"orderId\":") << false;
+    QTest::newRow("connection cut mid-answer") << 200 << QByteArray(R"({"orderId":1, "personFullName":"x"})") << true;
+}
+
+void TestOrderNew::lostRegistrationAnswerIsSaidPlainly()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, drop);
+    TOrderNewForm* page = reachInvoice(QString::fromLatin1(sb::kPoorBuyerMobile));
+    QCOMPARE(activeTab(page), QStringLiteral("TabSheet2"));
+    page->CheckCodeEdit->setText(QString::number(Quillon::ExpectedAcceptCode()));
+    sb::Fault fault;
+    fault.pathContains = "CreateOrder";
+    fault.status = status;
+    fault.body = body.toStdString();
+    fault.drop = drop;
+    fault.delayMs = status == 0 ? 1500 : 0;
+    area_->session.sandbox.addFault(fault);
+    TLib::SetApiTimeoutMs(status == 0 ? 500 : 0);
+    DialogAnswerer answerer;
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->CreateOrderButton, Qt::LeftButton);
+    TLib::SetApiTimeoutMs(0);
+    QCOMPARE(answerer.answered().size(), 1);
+    const AnsweredDialog shown = answerer.answered()[0];
+    QCOMPARE(shown.kind, QStringLiteral("Warning"));
+    QVERIFY2(shown.message.contains(q("ممکن است سفارش ثبت شده باشد")), qPrintable(shown.message));
+    QVERIFY(shown.message.contains(q("سفارش‌های رزرو")));
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet2")});
+    QCOMPARE(page->OrderQuery->RecordCount(), 0);
+    QCOMPARE(queriesOf("CreateOrder").size(), 1);
 }
 
 QTEST_MAIN(TestOrderNew)

@@ -33,7 +33,10 @@ private slots:
 
     void startState();
     void lookupAndAccept();
-    void rejectionAndEditedCode();
+    void rejectionKeepsEverything();
+    void editedCodeHidesTheOrder();
+    void failedSecondLookupLeavesNoOrder_data();
+    void failedSecondLookupLeavesNoOrder();
     void emptyAcceptanceAnswer();
     void emptyCodeSendsNothing();
     void codeSentAsOneValue_data();
@@ -176,32 +179,93 @@ void TestRezerve::lookupAndAccept()
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
 }
 
-void TestRezerve::rejectionAndEditedCode()
+void TestRezerve::rejectionKeepsEverything()
 {
-    // Accept one order, then look another one up and edit the box back to the accepted code:
-    // the acceptance sends the edited text, and the service refuses it.
-    const QString used = freshCode();
-    const QString other = freshCode();
+    const QString code = freshCode();
     TRezerveNewForm* page = openPage();
     DialogAnswerer answerer;
-    lookup(page, used);
-    answerer.answer(QStringLiteral("bitbtn1"));
-    QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
-    QCOMPARE(activeTab(page), QStringLiteral("TabSheet4"));
-
-    lookup(page, other);
-    QCOMPARE(activeTab(page), QStringLiteral("TabSheet3"));
+    lookup(page, code);
     const QString shown = page->Order.SefareshDahandeh2Edit->text();
-    page->checkCodeEdit->setText(used);
+    area_->session.sandbox.failNext("AcceptTicket", 200, {}, R"({"status":false,"message":"این سفارش قبلا تایید شده است"})");
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
-    QCOMPARE(queriesOf("AcceptTicket").value(1), QStringLiteral("POST acceptCode=") + used);
-    QCOMPARE(answerer.texts().value(1), QString::fromUtf8("این سفارش قبلا تایید شده است"));
-    QCOMPARE(answerer.answered()[1].kind, QStringLiteral("Error"));
+    QCOMPARE(queriesOf("AcceptTicket"), QStringList{QStringLiteral("POST acceptCode=") + code});
+    QCOMPARE(answerer.texts(), QStringList{QString::fromUtf8("این سفارش قبلا تایید شده است")});
+    QCOMPARE(answerer.answered()[0].kind, QStringLiteral("Error"));
     // Everything stays, so the shop can try again.
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
-    QCOMPARE(page->checkCodeEdit->text(), used);
+    QCOMPARE(page->checkCodeEdit->text(), code);
     QCOMPARE(page->Order.SefareshDahandeh2Edit->text(), shown);
+    codes_.insert(codes_.begin(), code.toStdString());
+}
+
+void TestRezerve::editedCodeHidesTheOrder()
+{
+    // Order A on screen; the cashier types B. The order tab goes at once, and the acceptance
+    // (were it triggered, by its shortcut say) sends nothing: it would accept B unseen.
+    const QString a = freshCode();
+    const QString b = freshCode();
+    TRezerveNewForm* page = openPage();
+    DialogAnswerer answerer;
+    lookup(page, a);
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
+    page->checkCodeEdit->setText(b);
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
+    answerer.answer(QStringLiteral("bitbtn1"));
+    page->aCheckOrder->trigger();
+    QVERIFY(queriesOf("AcceptTicket").isEmpty());
+    QCOMPARE(answerer.answered().value(0).kind, QStringLiteral("Error"));
+
+    // Typing A back does not bring the order back without a lookup; a lookup of B shows B and
+    // the acceptance sends B, the code of the order on screen.
+    page->checkCodeEdit->setText(a);
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
+    lookup(page, b);
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
+    answerer.answer(QStringLiteral("bitbtn1"));
+    QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
+    QCOMPARE(queriesOf("AcceptTicket"), QStringList{QStringLiteral("POST acceptCode=") + b});
+    codes_.insert(codes_.begin(), a.toStdString());
+}
+
+void TestRezerve::failedSecondLookupLeavesNoOrder_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("server error") << 500 << QByteArray();
+    QTest::newRow("empty answer") << 200 << QByteArray("[]");
+    // The boxes are filled one after the other; an amount that is no number stops the filling.
+    QTest::newRow("broken while filling")
+        << 200
+        << QByteArray(R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n",)"
+                      R"("orderShamsiDate":"1404/01/01","orderNumber":4,"productPrice":1000,)"
+                      R"("sumPrice":"","offUse":0,"offPrice":0,"vamPrice":0,"walletPrice":0,"remainPrice":0})");
+}
+
+void TestRezerve::failedSecondLookupLeavesNoOrder()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    const QString a = freshCode();
+    const QString b = freshCode();
+    TRezerveNewForm* page = openPage();
+    DialogAnswerer answerer;
+    lookup(page, a);
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
+
+    area_->session.sandbox.failNext("CheckTicket", status, {}, body.toStdString());
+    answerer.answer(QStringLiteral("Enter"));
+    lookup(page, b);
+    QCOMPARE(answerer.answered().size(), 1);
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
+    // No box keeps a value of either order.
+    for (QLineEdit* box : page->TabSheet3->findChildren<QLineEdit*>())
+        QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName() + QStringLiteral(": ") + box->text()));
+
+    answerer.answer(QStringLiteral("bitbtn1"));
+    page->aCheckOrder->trigger();
+    QVERIFY(queriesOf("AcceptTicket").isEmpty());
+    codes_.insert(codes_.begin(), {a.toStdString(), b.toStdString()});
 }
 
 void TestRezerve::emptyAcceptanceAnswer()
@@ -229,16 +293,17 @@ void TestRezerve::emptyCodeSendsNothing()
     QCOMPARE(answerer.answered()[0].kind, QStringLiteral("Error"));
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
 
+    // Emptying the box takes the order off the screen; nothing can be accepted then.
     const QString code = freshCode();
     lookup(page, code);
     page->checkCodeEdit->clear();
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
     answerer.answer(QStringLiteral("bitbtn1"));
-    QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
+    page->aCheckOrder->trigger();
     QCOMPARE(answerer.texts().value(1), EmptyOrderCode());
     QCOMPARE(answerer.answered()[1].kind, QStringLiteral("Error"));
     QCOMPARE(queriesOf("CheckTicket").size(), 1);
     QVERIFY(queriesOf("AcceptTicket").isEmpty());
-    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
     codes_.insert(codes_.begin(), code.toStdString());
 }
 
@@ -263,16 +328,18 @@ void TestRezerve::codeSentAsOneValue()
     QCOMPARE(queriesOf("CheckTicket"), QStringList{QStringLiteral("GET ") + sent});
     QCOMPARE(answerer.texts(), QStringList{ApiProblem()});
 
-    // The acceptance sends the box's text the same way.
-    const QString code = freshCode();
-    lookup(page, code);
-    page->checkCodeEdit->setText(typed);
+    // The acceptance sends the code of the order found the same way.
+    area_->session.sandbox.failNext(
+        "CheckTicket", 200, {},
+        R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n","orderShamsiDate":"1404/01/01",)"
+        R"("orderNumber":1,"productPrice":1000,"sumPrice":1000,"offUse":0,"offPrice":0,"vamPrice":0,"walletPrice":0,"remainPrice":0})");
+    lookup(page, typed);
+    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
     QCOMPARE(queriesOf("AcceptTicket"), QStringList{QStringLiteral("POST ") + sent});
     // The service read one acceptCode holding the whole text, and found no such order.
     QCOMPARE(answerer.texts().value(1), QString::fromUtf8("سفارشی با این کد یافت نشد"));
-    codes_.insert(codes_.begin(), code.toStdString());
 }
 
 void TestRezerve::secondLookups()
@@ -287,37 +354,6 @@ void TestRezerve::secondLookups()
              page->OrderQuery->ValueOf(0, QStringLiteral("personFullName")).toString());
     QCOMPARE(page->Order.RemainPriceEdit->text(),
              TLib::StringToPrice(page->OrderQuery->ValueOf(0, QStringLiteral("remainPrice")).toString()));
-    const QString price = page->Order.PriceEdit->text();
-    const QString remain = page->Order.RemainPriceEdit->text();
-
-    // A failed lookup: reported, and the order on screen stays.
-    area_->session.sandbox.failNext("CheckTicket", 500);
-    DialogAnswerer answerer;
-    answerer.answer(QStringLiteral("Enter"));
-    lookup(page, first);
-    QCOMPARE(answerer.answered().size(), 1);
-    QCOMPARE(answerer.answered()[0].title, TLib::ApplicationTitle());
-    QCOMPARE(answerer.texts()[0], QStringLiteral("API Error 500 - Internal Server Error."));
-    QCOMPARE(page->OrderQuery->RecordCount(), 0);
-    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
-    QCOMPARE(page->Order.PriceEdit->text(), price);
-
-    // An amount that is no number: the boxes before it take the new order, then the filling
-    // stops and the error is reported.
-    area_->session.sandbox.failNext(
-        "CheckTicket", 200, {},
-        R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n",)"
-        R"("orderShamsiDate":"1404/01/01","orderNumber":4,"productPrice":1000,)"
-        R"("sumPrice":"","offUse":0,"offPrice":0,"vamPrice":0,"walletPrice":0,"remainPrice":0})");
-    answerer.answer(QStringLiteral("Enter"));
-    lookup(page, first);
-    QCOMPARE(answerer.answered().size(), 2);
-    QCOMPARE(answerer.answered()[1].title, TLib::ApplicationTitle());
-    QCOMPARE(page->Order.SefareshDahandeh2Edit->text(), QStringLiteral("p"));
-    QCOMPARE(page->Order.PriceEdit->text(), QStringLiteral("1,000"));
-    QCOMPARE(page->Order.NumberEdit->text(), QStringLiteral("4"));
-    QCOMPARE(page->Order.RemainPriceEdit->text(), remain);
-    QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
     codes_.insert(codes_.begin(), {first.toStdString(), second.toStdString()});
 }
 

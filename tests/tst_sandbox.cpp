@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QTest>
 
 #include <atomic>
@@ -811,6 +812,32 @@ private slots:
         QCOMPARE(sandbox_->requests().back().query, std::string("fromDate=1405%2F09%2F01&") + kTail);
     }
 
+    // The log keeps only the newest requests, so a long demo does not grow without bound; a body
+    // read after older entries were pushed out still lands in its own entry.
+    void requestLogKeepsTheNewest()
+    {
+        sb::Options options;
+        options.requestLogLimit = 5;
+        sb::Sandbox small(options);
+        small.start();
+        Api api(small);
+        for (int i = 1; i <= 8; ++i)
+            QCOMPARE(api.get(shop("GetAllSazman?n=" + std::to_string(i))).status, 401);
+        auto log = small.requests();
+        QCOMPARE(log.size(), size_t(5));
+        QCOMPARE(log.front().query, std::string("n=4"));
+        QCOMPARE(log.back().query, std::string("n=8"));
+
+        const std::string cash = R"({"page":"1"})";
+        api.post(shop("TransactionNaghdiListFilterByData"), cash);
+        log = small.requests();
+        QCOMPARE(log.size(), size_t(5));
+        QCOMPARE(log.front().query, std::string("n=5"));
+        QCOMPARE(log.back().body, cash);
+        small.clearRequests();
+        QVERIFY(small.requests().empty());
+    }
+
     // A delay alone lets the normal answer through late; with a status it answers that status
     // late. Queued in-process and over HTTP alike.
     void faultDelay_data()
@@ -987,14 +1014,8 @@ private slots:
     void tls()
     {
         QTemporaryDir dir;
-        const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                                                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                                                  QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                                                  QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-            QSKIP("openssl could not make a test certificate");
+        const QString fixtures = qEnvironmentVariable("QUILLON_SOURCE_DIR") + QStringLiteral("/tests/fixtures/tls/");
+        const QString cert = fixtures + QStringLiteral("loopback.pem"), key = fixtures + QStringLiteral("loopback.key");
         sb::Options options;
         options.tlsCert = cert.toStdString();
         options.tlsKey = key.toStdString();
@@ -1002,7 +1023,8 @@ private slots:
         secure.start();
         QCOMPARE(secure.baseUrl(), "https://127.0.0.1:" + std::to_string(secure.port()));
         httplib::SSLClient cli("127.0.0.1", secure.port());
-        cli.set_ca_cert_path(options.tlsCert.c_str());
+        const std::string authority = (fixtures + QStringLiteral("ca.pem")).toStdString();
+        cli.set_ca_cert_path(authority.c_str());
         cli.enable_server_certificate_verification(true);
         auto r = cli.Get("/Panel/api/AccountApi/Login?mobile=09120000000");
         QVERIFY(r);
@@ -1026,6 +1048,92 @@ private slots:
         const Answer listed = api.get("/sandbox/demo-data");
         QCOMPARE(listed.status, 200);
         QCOMPARE(listed.body, a.demoDataText());
+    }
+
+    // The demo data gives a day report something to read: today's final orders spread over every
+    // hour from 09:00 to 20:59, several products and all organisations, some paid in cash and
+    // some wholly by credit, with cash receipts that add up to what was paid at the shop; and a
+    // history over the last three months. Two resets on the same day, at different moments, seed
+    // the same data.
+    void demoDataForTheDayReport()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        sb::Options options;
+        options.dbPath = dir.filePath(QStringLiteral("sandbox.db")).toStdString();
+        const QDate day = QDate::currentDate();
+        struct Lists {
+            json finals, reserved, cash;
+        };
+        auto lists = [](sb::Sandbox& s) {
+            Api api(s);
+            Lists l;
+            if (!api.signIn(sb::kShopUserMobile))
+                return l;
+            l.finals = api.get(shop("OrderListFilterByData?sortDirection=DESC&sortField=OrderDate&page=1&pageSize=1000")).value;
+            l.reserved = api.get(shop("ReserveListFilterByData?sortDirection=DESC&sortField=OrderDate&page=1&pageSize=1000")).value;
+            l.cash = api.post(shop("TransactionNaghdiListFilterByData"),
+                              R"({"sortDirection":"DESC","sortField":"TransactionId","page":"1","pageSize":"1000"})").value;
+            return l;
+        };
+        Lists first;
+        {
+            sb::Sandbox s(options);
+            s.start();
+            first = lists(s);
+        }
+        const json finals = first.finals["data"];
+        QVERIFY2(finals.size() < 1000 && first.cash["data"].size() < 1000, "the lists must fit one page");
+
+        const std::string today = todaySolar();
+        std::set<int> hours;
+        std::set<std::string> products, organisations;
+        std::int64_t paidAtShop = 0;
+        int allCredit = 0, todays = 0;
+        for (const auto& r : finals) {
+            if (r["orderShamsiDate"].get<std::string>() != today)
+                continue;
+            ++todays;
+            const std::string time = r["orderTime"].get<std::string>();
+            QVERIFY2(QTime::fromString(QString::fromStdString(time), QStringLiteral("HH:mm:ss")).isValid(), time.c_str());
+            hours.insert(std::stoi(time.substr(0, 2)));
+            products.insert(r["productName"].get<std::string>());
+            organisations.insert(r["sazmanName"].get<std::string>());
+            paidAtShop += r["payInShop"].get<std::int64_t>();
+            allCredit += r["payInShop"].get<std::int64_t>() == 0;
+        }
+        QCOMPARE(todays, sb::kDemoShopOrdersToday);
+        QCOMPARE(hours, (std::set<int>{9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+        QVERIFY(products.size() >= 6);
+        QCOMPARE(organisations.size(), size_t(3));
+        QVERIFY(allCredit > 0 && paidAtShop > 0);
+        std::int64_t receipts = 0;
+        for (const auto& r : first.cash["data"])
+            if (r["shamsiDate"].get<std::string>() == today)
+                receipts += r["amount"].get<std::int64_t>();
+        QCOMPARE(receipts, paidAtShop);
+
+        // Every month of the last three has its share of orders, and nothing is older.
+        int perMonth[3] = {0, 0, 0};
+        for (const auto& r : finals) {
+            const std::string date = r["orderShamsiDate"].get<std::string>();
+            QVERIFY2(date >= solarDaysAgo(92), date.c_str());
+            for (int m = 0; m < 3; ++m)
+                perMonth[m] += date <= solarDaysAgo(1 + 30 * m) && date > solarDaysAgo(31 + 30 * m);
+        }
+        for (int m = 0; m < 3; ++m)
+            QVERIFY2(perMonth[m] >= 30, QByteArray::number(m).constData());
+
+        QTest::qWait(1100); // a later moment of the same day
+        options.reset = true;
+        sb::Sandbox again(options);
+        again.start();
+        const Lists second = lists(again);
+        if (QDate::currentDate() != day)
+            QSKIP("the day changed while the test ran");
+        JSON_COMPARE(second.finals, first.finals);
+        JSON_COMPARE(second.reserved, first.reserved);
+        JSON_COMPARE(second.cash, first.cash);
     }
 
     void concurrentClients()

@@ -2,6 +2,7 @@
 // keyed transformation that scrambles the refresh token.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,12 +11,38 @@
 #include "service/TokenStore.h"
 
 namespace {
+#ifdef Q_OS_WIN
+// The per-user settings are the registry key HKCU\Software\Nurvexa\Halvora: each test starts
+// and ends without it.
+struct SettingsHome {
+    SettingsHome() { clear(); }
+    ~SettingsHome() { clear(); }
+    static QSettings parent() { return QSettings(u"HKEY_CURRENT_USER\\Software\\Nurvexa"_qs, QSettings::NativeFormat); }
+    static void clear() { parent().remove(u"Halvora"_qs); }
+    static bool exists() { return parent().childGroups().contains(u"Halvora"_qs); }
+};
+// What Windows' own registry tool reads for a value of the key: "<name> <type> <data>".
+QString regQuery(const QString& name)
+{
+    QProcess reg;
+    reg.start(u"reg"_qs, {u"query"_qs, u"HKCU\\Software\\Nurvexa\\Halvora"_qs, u"/v"_qs, name});
+    if (!reg.waitForFinished(30000))
+        return u"<reg did not finish>"_qs;
+    const QStringList lines = QString::fromLocal8Bit(reg.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        if (line.trimmed().startsWith(name + QLatin1Char(' ')))
+            return line.simplified();
+    return {};
+}
+#else
 // Points the per-user settings at a fresh folder for one test.
 struct SettingsHome {
     QTemporaryDir dir;
     SettingsHome() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path()); }
     QString file() const { return dir.path() + u"/Nurvexa/Halvora.conf"_qs; }
+    bool exists() const { return QFile::exists(file()); }
 };
+#endif
 }
 
 class TestTokenStore : public QObject {
@@ -24,8 +51,11 @@ private slots:
     void missingStoreReadsEmpty();
     void saveReadAndLogOut();
     void valueOfAnotherTypeReadsEmpty();
+#ifndef Q_OS_WIN
+    // A settings file can be damaged or blocked; the registry key has no such file.
     void saveOverDamagedFile();
     void failedWritePropagates();
+#endif
     void codeKnownValues_data();
     void codeKnownValues();
     void asciiRoundTripsAndKeepsBands();
@@ -35,7 +65,7 @@ void TestTokenStore::missingStoreReadsEmpty()
 {
     SettingsHome home;
     QCOMPARE(TLib::GetSetting(u"token"_qs), QString());
-    QVERIFY(!QFile::exists(home.file()));   // reading creates nothing
+    QVERIFY(!home.exists());   // reading creates nothing
 }
 
 void TestTokenStore::saveReadAndLogOut()
@@ -44,14 +74,23 @@ void TestTokenStore::saveReadAndLogOut()
     const QString token = u"eyJhbGciOi.JIUzI1NiJ9-_x"_qs;
     TLib::SaveSetting(u"token"_qs, TLib::Code(token));
     QCOMPARE(TLib::Decode(TLib::GetSetting(u"token"_qs)), token);
+#ifdef Q_OS_WIN
+    // The scrambled token is the string value "token" of the user's key, as Windows itself reads it.
+    QCOMPARE(regQuery(u"token"_qs), u"token REG_SZ "_qs + TLib::Code(token));
+#else
     QCOMPARE(QFile::permissions(home.file()) & 0x7777,
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+#endif
 
     TLib::SaveSetting(u"token"_qs, QString());   // log-out empties the value, keeps it
     QCOMPARE(TLib::GetSetting(u"token"_qs), QString());
+#ifdef Q_OS_WIN
+    QCOMPARE(regQuery(u"token"_qs), u"token REG_SZ"_qs);
+#else
     QSettings raw(home.file(), QSettings::IniFormat);
     QVERIFY(raw.contains(u"token"_qs));
     QCOMPARE(QFile::permissions(home.file()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+#endif
 }
 
 void TestTokenStore::valueOfAnotherTypeReadsEmpty()
@@ -62,14 +101,22 @@ void TestTokenStore::valueOfAnotherTypeReadsEmpty()
         s.setValue(u"token"_qs, QStringList{u"a"_qs, u"b"_qs});
     }
     QCOMPARE(TLib::GetSetting(u"token"_qs), QString());
-
+#ifdef Q_OS_WIN
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, u"Nurvexa"_qs, u"Halvora"_qs);
+        s.setValue(u"token"_qs, 42);   // a DWORD where a string belongs
+    }
+    QCOMPARE(TLib::GetSetting(u"token"_qs), QString());
+#else
     QFile f(home.file());   // a damaged file reads as "no token"
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("\x00\xff[[[=\n", 7);
     f.close();
     QCOMPARE(TLib::GetSetting(u"token"_qs), QString());
+#endif
 }
 
+#ifndef Q_OS_WIN
 void TestTokenStore::saveOverDamagedFile()
 {
     SettingsHome home;
@@ -100,6 +147,8 @@ void TestTokenStore::failedWritePropagates()
     QVERIFY_THROWS_EXCEPTION(QuillonError, TLib::SaveSetting(u"token"_qs, u"x"_qs));
     QCOMPARE(TLib::GetSetting(u"token"_qs), QString());
 }
+
+#endif
 
 void TestTokenStore::codeKnownValues_data()
 {

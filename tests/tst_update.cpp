@@ -60,6 +60,8 @@ private slots:
         QTest::newRow("'.' separator, later body") << u"1405/03/01"_qs << u"1405.02.23"_qs << true;
         QTest::newRow("not a date") << u"<html>404</html>"_qs << u"1405/02/23"_qs << false;
         QTest::newRow("invalid Solar date") << u"1405/13/01"_qs << u"1405/02/23"_qs << false;
+        QTest::newRow("letters as dividers are no date") << u"1405x03x01"_qs << u"1405/02/23"_qs << false;
+        QTest::newRow("blanks as dividers are no date") << u"1405 03 01"_qs << u"1405/02/23"_qs << false;
         QTest::newRow("byte order mark before a later date") << QChar(0xFEFF) + u"1405/03/01\r\n"_qs
                                                              << u"1405/02/23"_qs << true;
     }

@@ -3,6 +3,7 @@
 // SQLite database. Tests run it in-process (port 0 = any free port); the halvora-sandbox
 // executable runs it for the demo.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ inline constexpr const char* kRichBuyerMobile = "09121000001";
 inline constexpr const char* kPoorBuyerMobile = "09121000002";
 inline constexpr const char* kNoCreditBuyerMobile = "09121000003";
 inline constexpr int kBuyerCount = 40; // buyers 09121000001 .. 09121000040
+// Final orders of the demo shop seeded for the day of the reset: 8 of the order history and 24
+// of a busy day, two in every hour from 09:00 to 20:59.
+inline constexpr int kDemoShopOrdersToday = 32;
 
 struct Options {
     std::string dbPath;              // empty: a private in-memory database
@@ -34,6 +38,9 @@ struct Options {
     // A settlement request stays open (a new one answers success false) until it is this many
     // seconds old, or until closeSettlements() or POST /sandbox/settlements/close; 0: only those.
     int settleAfterSeconds = 120;
+    // The request log keeps this many of the newest requests (requests()), so that a long demo
+    // does not grow without bound.
+    std::size_t requestLogLimit = 10000;
 };
 
 struct LoggedRequest {
@@ -63,6 +70,8 @@ struct Fault {
 // know).
 std::string standardReason(int status);
 
+struct Service; // the state behind a Sandbox (SandboxService.h)
+
 class Sandbox {
 public:
     explicit Sandbox(Options options = {});
@@ -85,6 +94,8 @@ public:
     std::string lastCodeFor(const std::string& mobile) const;
     std::string lastAcceptCodeFor(const std::string& buyerMobile) const;
 
+    // The newest requests (at most Options::requestLogLimit), oldest first; /sandbox/ helpers
+    // are not logged.
     std::vector<LoggedRequest> requests() const;
     void clearRequests();
 
@@ -108,9 +119,8 @@ public:
     // Every demo user and buyer with mobile number, organisation and balances.
     std::string demoDataText() const;
 
-    struct Impl;
 private:
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Service> d;
 };
 
 } // namespace halvora::sandbox

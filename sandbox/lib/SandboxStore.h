@@ -1,5 +1,5 @@
 #pragma once
-// Schema, seed data and small helpers shared by the sandbox's request handlers.
+// The database schema, and small helpers for the values stored in it.
 
 #include "SandboxDb.h"
 
@@ -16,8 +16,6 @@ inline constexpr const char* kReserved = "reserved"; // placed by the buyer else
 void createSchema(Db& db);
 void dropSchema(Db& db);
 bool isSeeded(Db& db);
-// Deterministic demo data (fixed random seed); dates count back from today.
-void seed(Db& db, const QDate& today);
 
 std::string isoDate(const QDate& date);
 // "yyyy/mm/dd" Solar text of an ISO date; the ISO text itself when it cannot be converted.

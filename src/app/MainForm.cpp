@@ -7,10 +7,8 @@
 #include "app/KeyMapping.h"
 #include "app/MessageDialog.h"
 #include "app/PageHost.h"
-#include "pages/HomeForm.h"
-#include "pages/LoginForm.h"
-#include "pages/SupportForm.h"
 #include "service/AccountApi.h"
+#include "service/QuillonError.h"
 #include "service/BuildInfo.h"
 #include "service/SessionState.h"
 #include "service/TokenStore.h"
@@ -76,6 +74,14 @@ QPixmap logoPicture()
     return pixmap;
 }
 
+// The pages live in src/pages, which builds on this folder: the window opens them by their
+// registered names (see PageHost.h). A name missing from the catalogue is a program error.
+void openPage(const QString& name)
+{
+    if (!Quillon::PageRegistry::run(name))
+        throw QuillonError(QStringLiteral("صفحه ") + name + QStringLiteral(" ثبت نشده است"));
+}
+
 QFrame* line(QWidget* parent)
 {
     auto* f = new QFrame(parent);
@@ -91,6 +97,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     g_mainForm = this;
     setLayoutDirection(Qt::RightToLeft);
+    setFont(Quillon::UiFont(QStringLiteral("Tahoma"), 8));
     resize(1008, 693);
     setStyleSheet(QStringLiteral("TMainForm { background: #F5F3F2; }"));
 
@@ -362,26 +369,26 @@ void TMainForm::FormShow()
         DatePane->setText(QStringLiteral(" امروز : ") + Session().TodayText);
 
         if (TLib::Decode(TLib::GetSetting(QStringLiteral("token"))).isEmpty()) {
-            TLib::Show<TLoginForm>();
+            openPage(QStringLiteral("TLoginForm"));
             return;
         }
         QString error;
         if (!TLib::Api_GetAccessToken(error)) {
             TLib::Message(error, IMsgType::Error, IMsgButton::Ok);
-            TLib::Show<TLoginForm>();
+            openPage(QStringLiteral("TLoginForm"));
             return;
         }
         if (TLib::Api_GetUserInfo(error)) {
             EnterSignedInView();
-            TLib::Show<TMainMenuForm>();
+            openPage(QStringLiteral("TMainMenuForm"));
         } else {
             TLib::Message(error, IMsgType::Error, IMsgButton::Ok);
-            TLib::Show<TLoginForm>();
+            openPage(QStringLiteral("TLoginForm"));
         }
     } catch (...) {
         // Whatever went wrong, the user can still sign in afresh.
         try {
-            TLib::Show<TLoginForm>();
+            openPage(QStringLiteral("TLoginForm"));
         } catch (const std::exception& e) {
             TLib::ReportError(e);
         }
@@ -417,5 +424,5 @@ void TMainForm::LogoutButtonClick()
 {
     EnterSignedOutView();
     TLib::SaveSetting(QStringLiteral("token"), QString());
-    TLib::Show<TLoginForm>();
+    openPage(QStringLiteral("TLoginForm"));
 }

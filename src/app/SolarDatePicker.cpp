@@ -127,6 +127,8 @@ SolarDay ParsePickerText(const QString& text)
     if (!number(4, 4, &d.year) || pos >= t.size())
         return {};
     const QChar separator = t[pos++];
+    if (!SolarUtl::IsDateDivider(separator))
+        return {};
     if (!number(1, 2, &d.month) || pos >= t.size() || t[pos++] != separator)
         return {};
     if (!number(1, 2, &d.day) || pos != t.size())

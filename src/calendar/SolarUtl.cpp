@@ -191,6 +191,14 @@ void SetDateSeparator(QChar separator) { g_separatorOverride = separator; }
 
 void ResetDateSeparator() { g_separatorOverride.reset(); }
 
+bool IsDateDivider(QChar c)
+{
+    if (c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.'))
+        return true;
+    const QChar regional = DateSeparator();
+    return c == regional && !c.isLetterOrNumber() && !c.isSpace();
+}
+
 SolarYmd ParseSolarDate(const QString& text, bool shortParts)
 {
     SolarYmd r;
@@ -210,6 +218,8 @@ SolarYmd ParseSolarDate(const QString& text, bool shortParts)
     if (!number(4, 4, &r.year) || pos >= t.size())
         return r;
     const QChar separator = t[pos++];
+    if (!IsDateDivider(separator))
+        return r;
     if (!number(minPart, 2, &r.month) || pos >= t.size() || t[pos++] != separator)
         return r;
     if (!number(minPart, 2, &r.day) || pos != t.size())

@@ -51,9 +51,13 @@ void SetDateSeparator(QChar separator);
 // Forget a separator set by a test and derive it from the locale again.
 void ResetDateSeparator();
 
-// Reads "yyyy<sep>mm<sep>dd" with any one non-digit separator, ASCII digits, blanks around it
-// ignored; ok is false unless it is a valid Solar date. With shortParts, month and day may also
-// have one digit ("1405/9/1").
+// True for the characters a date typed or read as text may use between its parts: "/", "-",
+// "." and the regional date separator. Letters, digits and blanks never divide a date.
+bool IsDateDivider(QChar c);
+
+// Reads "yyyy<sep>mm<sep>dd" with one divider (IsDateDivider) used twice, ASCII digits, blanks
+// around it ignored; ok is false unless it is a valid Solar date. With shortParts, month and day
+// may also have one digit ("1405/9/1").
 SolarYmd ParseSolarDate(const QString& text, bool shortParts = false);
 
 } // namespace SolarUtl

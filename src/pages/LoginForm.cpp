@@ -61,6 +61,7 @@ TLoginForm::TLoginForm(QWidget* parent) : TPageForm(parent)
     setObjectName(QStringLiteral("LoginForm"));
     setCaption(QStringLiteral("ورود كاربر"));
     setStyleSheet(QStringLiteral("TLoginForm { background: white; }"));
+    setFont(Quillon::UiFont(QStringLiteral("Tahoma"), 8));
 
     aSendCode = new QAction(QStringLiteral("ارسال کد یکبارمصرف"), this);
     aSendCode->setObjectName(QStringLiteral("aSendCode"));
@@ -127,6 +128,8 @@ TLoginForm::TLoginForm(QWidget* parent) : TPageForm(parent)
     txtPassWord->setLayoutDirection(Qt::LeftToRight);
     txtPassWord->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     txtPassWord->setEchoMode(QLineEdit::Password);
+    // The code shows as "*" whatever the platform's own password character is.
+    txtPassWord->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     txtPassWord->setEnabled(false);
     form->addWidget(txtPassWord);
     BitBtn1 = new Quillon::ActionButton(aLogin, inner);

@@ -278,6 +278,9 @@ QWidget* TOrderNewForm::buildOrderTab()
     TabSheet3 = sheet.sheet;
     PayOrderButton = sheet.buttons[0];
     DeleteOrderButton = sheet.buttons[1];
+    // These two act on money: a click, Space or their shortcut, never a stray Enter.
+    for (Quillon::ActionButton* button : {PayOrderButton, DeleteOrderButton})
+        button->setAutoDefault(false);
     return TabSheet3;
 }
 
@@ -321,12 +324,14 @@ QString TOrderNewForm::ComboValue(const QComboBox* combo)
 void TOrderNewForm::aSearchMobileExecute()
 {
     const QString mobile = mobileEdit->text();
+    lookedUpMobile_.clear();
     if (mobile.size() != 11) {
         TLib::Message(MobileWarning(), IMsgType::Warning, IMsgButton::Ok);
     } else {
         TLib::Api_Execute(kApi + QStringLiteral("GetPersonByMobile?mobile=") + mobile, ApiMethod::GET, PersonQuery,
                           false);
         if (PersonQuery->RecordCount() == 1) {
+            lookedUpMobile_ = mobile;
             PersonEdit->setText(fieldText(PersonQuery, "name") + QLatin1Char(' ') + fieldText(PersonQuery, "family"));
             SazmanEdit->setText(fieldText(PersonQuery, "sazmanName"));
             TLib::Api_Execute(kApi + QStringLiteral("GetShopProduct"), ApiMethod::GET, ProductQuery, false);
@@ -381,9 +386,11 @@ QString TOrderNewForm::PreOrderQueryText()
 {
     if (ComboValue(NumberCombo).isEmpty() && AmountEdit->text().isEmpty())
         return {};
-    // The buyer is the one the last lookup found; a lookup that found no single buyer leaves
-    // nobody to order for, even though the boxes still show an earlier buyer.
-    if (PersonQuery->RecordCount() != 1)
+    // The buyer is the one the last lookup found for the number now in the box. A lookup that
+    // found no single buyer, a number refused for its length, or a number typed since the
+    // lookup leaves nobody to order for, even though the boxes still show an earlier buyer:
+    // the acceptance code must never be texted to someone the cashier did not look up.
+    if (PersonQuery->RecordCount() != 1 || lookedUpMobile_.isEmpty() || mobileEdit->text() != lookedUpMobile_)
         return {};
     PersonQuery->First();
     const QString personId = fieldText(PersonQuery, "personId");
@@ -429,6 +436,8 @@ void TOrderNewForm::aCreatePreOrderExecute()
         TLib::Message(AcceptCodeError(), IMsgType::Error, IMsgButton::Ok);
         return;
     }
+    // A new code is on its way to the buyer: a code typed for an earlier one must not stay.
+    CheckCodeEdit->clear();
     const QString codeText = answer.FieldByName(QStringLiteral("message")).AsString();
     const AcceptCodeReading code = readAcceptCode(codeText);
     // A code that is empty or does not fit the expected code cannot be checked: the shop is
@@ -454,7 +463,14 @@ void TOrderNewForm::aCreateOrderExecute()
                           + QStringLiteral("&productId=") + fieldText(PreOrderQuery, "productId")
                           + QStringLiteral("&orderNumber=") + fieldText(PreOrderQuery, "orderNumber")
                           + QStringLiteral("&productPrice=") + fieldText(PreOrderQuery, "productPrice");
-    TLib::Api_Execute(kApi + QStringLiteral("CreateOrder?") + query, ApiMethod::POST, OrderQuery, false);
+    try {
+        TLib::Api_Execute(kApi + QStringLiteral("CreateOrder?") + query, ApiMethod::POST, OrderQuery, false);
+    } catch (const AnswerLostError& e) {
+        // The service may have registered the order although its answer never arrived: trying
+        // again at once could register it twice.
+        TLib::Message(RegistrationAnswerLost(e.message()), IMsgType::Warning, IMsgButton::Ok);
+        return;
+    }
     if (OrderQuery->RecordCount() != 1) {
         TLib::Message(ApiProblem(), IMsgType::Error, IMsgButton::Ok);
         return;
@@ -466,6 +482,9 @@ void TOrderNewForm::aCreateOrderExecute()
     ReceiptLabel->clear();
     PrintReceiptButton->setVisible(false);
     showOnly(TabSheet3);
+    // The focus goes where Enter does nothing to money: the Enter that registered the order,
+    // pressed once or twice more, must not confirm a payment or answer the cash question.
+    Order.RemainPriceEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void TOrderNewForm::aPayOrderExecute()
@@ -512,10 +531,19 @@ bool TOrderNewForm::finishOrder(const QString& endpoint)
                   done ? IMsgType::Information : IMsgType::Error, IMsgButton::Ok);
     // Either way the order is finished with on this page: back to the start, ready for the
     // next buyer's number.
+    resetForNextBuyer();
+    return done;
+}
+
+void TOrderNewForm::resetForNextBuyer()
+{
     showOnly(TabSheet4);
     mobileEdit->clear();
+    lookedUpMobile_.clear();
+    AmountEdit->clear();
+    NumberCombo->setCurrentIndex(-1);
+    CheckCodeEdit->clear();
     mobileEdit->setFocus(Qt::OtherFocusReason);
-    return done;
 }
 
 void TOrderNewForm::aReturnExecute()

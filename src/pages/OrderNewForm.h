@@ -124,6 +124,13 @@ private:
     // Payment and deletion share their handling of the answer; true when the service said the
     // order was done (status true).
     bool finishOrder(const QString& endpoint);
+    // Back to the blank tab for the next buyer: nothing typed or picked for this one stays.
+    void resetForNextBuyer();
+
+    // The number whose lookup found exactly one buyer, the one PersonQuery holds; empty when
+    // the last lookup found nobody or none was made. The invoice is asked for only while the
+    // mobile box still holds this number.
+    QString lookedUpMobile_;
 
     std::optional<Quillon::Receipt> receipt_;
 };

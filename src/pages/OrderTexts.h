@@ -46,6 +46,12 @@ inline QString CashQuestionEnd() { return QStringLiteral("دریافت کردی�
 inline QString RezerveTitle() { return QStringLiteral("ثبت کد سفارش"); }
 inline QString OrderCodeLabel() { return QStringLiteral("کد سفارش :"); }
 inline QString SearchOrderCaption() { return QStringLiteral("مشاهده سفارش"); }
+// The registration's answer was lost: the order may exist all the same.
+inline QString RegistrationAnswerLost(const QString& reason)
+{
+    return QStringLiteral("پاسخ ثبت سفارش از سرور دریافت نشد (") + reason
+           + QStringLiteral(").\nممکن است سفارش ثبت شده باشد؛ پیش از تلاش دوباره، فهرست سفارش‌های رزرو و سفارش‌های نهایی را بررسی کنید.");
+}
 inline QString EmptyOrderCode() { return QStringLiteral("کد سفارش وارد نشده است"); }
 // The ten count words of the count list, for the values 1 to 10.
 inline QStringList CountWords()

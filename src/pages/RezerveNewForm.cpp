@@ -56,6 +56,11 @@ TRezerveNewForm::TRezerveNewForm(QWidget* parent) : TPageForm(parent)
 
     // Enter in the code box looks the order up; acceptance has its button alone.
     connect(checkCodeEdit, &QLineEdit::returnPressed, aSearchOrderCode, &QAction::trigger);
+    // An edited code no longer names the order on screen: hide it until a lookup shows one.
+    connect(checkCodeEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!shownCode_.isEmpty() && text != shownCode_)
+            showBlank();
+    });
 
     FormCreate();
 }
@@ -64,9 +69,23 @@ TRezerveNewForm::~TRezerveNewForm() = default;
 
 void TRezerveNewForm::FormCreate()
 {
+    showBlank();
+}
+
+void TRezerveNewForm::showBlank()
+{
+    shownCode_.clear();
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), true);
     PageControl1->setCurrentWidget(TabSheet4);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), false);
+}
+
+void TRezerveNewForm::clearOrderBoxes()
+{
+    for (QLineEdit* box : {Order.SefareshDahandeh2Edit, Order.ShopName2Edit, Order.Product2Edit, Order.OrderDate2Edit,
+                           Order.NumberEdit, Order.PriceEdit, Order.SumPriceEdit, Order.OffUseEdit, Order.OffPriceEdit,
+                           Order.VamPriceEdit, Order.walletPriceEdit, Order.RemainPriceEdit})
+        box->clear();
 }
 
 void TRezerveNewForm::FormShow()
@@ -81,6 +100,10 @@ void TRezerveNewForm::aSearchOrderCodeExecute()
         TLib::Message(WrongCode(), IMsgType::Error, IMsgButton::Ok);
         return;
     }
+    // Whatever this lookup finds, the order shown so far is no longer the one asked about:
+    // a lookup that fails or finds nothing leaves no order on screen to accept.
+    showBlank();
+    clearOrderBoxes();
     // The code box takes any text: it is encoded so that it always arrives as one value.
     TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/CheckTicket?acceptCode=") + TLib::Api_EncodeParameter(code),
                       ApiMethod::GET, OrderQuery, false);
@@ -88,7 +111,13 @@ void TRezerveNewForm::aSearchOrderCodeExecute()
         TLib::Message(ApiProblem(), IMsgType::Error, IMsgButton::Ok);
         return;
     }
-    Order.fill(*OrderQuery);
+    try {
+        Order.fill(*OrderQuery);
+    } catch (...) {
+        clearOrderBoxes(); // no boxes of a half-read order
+        throw;
+    }
+    shownCode_ = code;
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), true);
     PageControl1->setCurrentWidget(TabSheet3);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), false);
@@ -96,7 +125,8 @@ void TRezerveNewForm::aSearchOrderCodeExecute()
 
 void TRezerveNewForm::aCheckOrderExecute()
 {
-    const QString code = checkCodeEdit->text();
+    // Only the order on screen is accepted, under the code it was looked up with.
+    const QString code = shownCode_;
     if (code.isEmpty()) {
         TLib::Message(EmptyOrderCode(), IMsgType::Error, IMsgButton::Ok);
         return;
@@ -109,9 +139,7 @@ void TRezerveNewForm::aCheckOrderExecute()
     const QString message = answer.FieldByName(QStringLiteral("message")).AsString();
     if (answer.FieldByName(QStringLiteral("status")).AsBoolean()) {
         TLib::Message(message, IMsgType::Information, IMsgButton::Ok);
-        PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), true);
-        PageControl1->setCurrentWidget(TabSheet4);
-        PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), false);
+        showBlank();
         checkCodeEdit->clear();
         checkCodeEdit->setFocus(Qt::OtherFocusReason);
     } else {

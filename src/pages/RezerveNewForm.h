@@ -19,7 +19,7 @@ public:
     QAction* aCheckOrder = nullptr;
     QAction* aReturn = nullptr;
 
-    // Search strip: the code box takes any text.
+    // Search strip: the code box takes any text. Editing it hides the order shown.
     QLineEdit* checkCodeEdit = nullptr;
     Quillon::ActionButton* SearchButton = nullptr;
 
@@ -43,4 +43,12 @@ protected:
 
 private:
     void FormCreate();
+    // Shows the blank tab alone and forgets the order shown.
+    void showBlank();
+    // Empties the twelve boxes, so that no box keeps a value of an order no longer shown.
+    void clearOrderBoxes();
+
+    // The code whose order the order tab shows; empty while no order is shown. The acceptance
+    // sends this code, never whatever the box holds by then.
+    QString shownCode_;
 };

@@ -59,7 +59,8 @@ TSupportForm::TSupportForm(QWidget* parent) : TPageForm(parent)
     middleLayout->setContentsMargins(24, 18, 24, 18);
     ContactLabel = new QLabel(ContactText(), middle);
     ContactLabel->setObjectName(QStringLiteral("ContactLabel"));
-    ContactLabel->setAlignment(Qt::AlignTop | Qt::AlignRight);
+    // Absolute: a plain AlignRight turns into the left edge in a right-to-left page.
+    ContactLabel->setAlignment(Qt::AlignTop | Qt::AlignRight | Qt::AlignAbsolute);
     ContactLabel->setWordWrap(true);
     ContactLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont contactFont = ContactLabel->font();

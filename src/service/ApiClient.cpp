@@ -74,16 +74,26 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
         Quillon::HttpResult answer = Quillon::SendRequest(method, url, headers, body, ApiTimeoutMs());
         if (!answer.failed() && (answer.status == 401 || answer.status == 403))
             answer = Quillon::SendRequest(method, url, headers, body, ApiTimeoutMs());
-        if (answer.failed())
+        if (answer.failed()) {
+            if (answer.outcomeUnknown())
+                throw AnswerLostError(answer.errorText());
             throw QuillonError(answer.errorText());
+        }
         if (answer.status != 200)
             throw QuillonError(QStringLiteral("API Error %1 - %2").arg(answer.status).arg(answer.reason));
 
         const Quillon::Json json = Quillon::ParseJson(answer.body.constData(), std::size_t(answer.body.size()));
+        // From here the service has answered 200, so it carried the request out; an answer we
+        // cannot read leaves its outcome unknown to us.
         if (json.is_discarded() || !(json.is_array() || json.is_object()))
-            throw QuillonError(QStringLiteral("Invalid JSON response format"));
-        if (table)
-            Quillon::LoadJsonIntoTable(json, arrayField, *table);
+            throw AnswerLostError(QStringLiteral("Invalid JSON response format"));
+        if (table) {
+            try {
+                Quillon::LoadJsonIntoTable(json, arrayField, *table);
+            } catch (const QuillonError& e) {
+                throw AnswerLostError(e.message());
+            }
+        }
     } catch (...) {
         // No half-filled table after a failure, whichever step failed.
         if (table)

@@ -1,5 +1,4 @@
 #include "BuildInfo.h"
-#include "BuildConfig.h"
 #include "calendar/SolarUtl.h"
 
 #include <QDate>
@@ -14,6 +13,6 @@ QString DateBuildFromEpoch(qint64 secondsSince1970)
     return SolarUtl::SolarYmdToString(ymd.year, ymd.month, ymd.day);
 }
 
-QString getDateBuild() { return DateBuildFromEpoch(QUILLON_BUILD_EPOCH); }
+QString getDateBuild() { return DateBuildFromEpoch(BuildEpochSeconds()); }
 
 } // namespace TLib

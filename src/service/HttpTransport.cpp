@@ -120,6 +120,23 @@ bool HttpResult::failed() const
     return busy || timedOut || tooLarge || status == 0 || isTransportError(networkError);
 }
 
+bool HttpResult::outcomeUnknown() const
+{
+    if (!failed() || busy)
+        return false;
+    switch (networkError) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+        return timedOut; // refused before the request went out (or answered with a redirect)
+    default:
+        return true;
+    }
+}
+
 QString HttpResult::errorText() const
 {
     if (busy)
@@ -156,7 +173,10 @@ QString HttpResult::errorText() const
         break;
     case QNetworkReply::InsecureRedirectError:
     case QNetworkReply::TooManyRedirectsError:
-        text = QStringLiteral("سرور درخواست را به نشانی نامعتبری هدایت کرد");
+        // The status tells the support desk what the server answered (301, 302, 307...).
+        text = QStringLiteral("سرور درخواست را به نشانی دیگری هدایت کرد که پذیرفته نیست");
+        if (status > 0)
+            text += QStringLiteral(" (HTTP %1)").arg(status);
         break;
     default:
         text = QStringLiteral("خطا در ارتباط با سرور");
@@ -211,6 +231,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     // text beside the code ("API Error 403 - Forbidden"). Qt would otherwise choose HTTP/2 for
     // an HTTPS service that offers it.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 

@@ -38,13 +38,19 @@ struct HttpResult {
     // True when no usable HTTP answer arrived (no connection, TLS, time limit, broken
     // transfer, answer too large, refused while busy). Statuses such as 401 or 500 are answers.
     bool failed() const;
+    // True for a failed() result after which the server may still have carried the request
+    // out: everything but a refusal before anything was sent (busy, no connection, unknown
+    // host, TLS refused, a malformed address).
+    bool outcomeUnknown() const;
     // A Persian text for a failed() result, naming what went wrong.
     QString errorText() const;
 };
 
 // Sends one request to `url` and waits for the whole answer, at most `timeoutMs`
 // milliseconds (a value of 0 or less means the executor's limit). `body`, when given, is sent
-// with any method; headers are set raw, exactly as given.
+// with any method; headers are set raw, exactly as given. A redirect is followed only to the
+// same scheme, host and port: our raw Authorization header would otherwise go with it to
+// whatever host the redirect names. A redirect elsewhere fails the request with its status.
 HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& headers,
                        const std::optional<QByteArray>& body, int timeoutMs);
 

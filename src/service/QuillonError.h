@@ -10,6 +10,15 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A request that reached the service, or may have, but whose answer was lost or unreadable
+// (the time limit ran out, the connection broke during the answer, the answer was no JSON
+// table). The service may have carried the request out: a page that registers something says
+// so instead of letting the user simply try again.
+class AnswerLostError : public QuillonError {
+public:
+    using QuillonError::QuillonError;
+};
+
 namespace TLib {
 // The message of the innermost exception of a nested chain (std::throw_with_nested).
 QString InnermostMessage(const std::exception& e);

@@ -5,12 +5,12 @@
 #include "service/AccountApi.h"
 #include "service/HttpTransport.h"
 #include "service/QuillonError.h"
+#include "service/ShellOpen.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -104,7 +104,7 @@ bool LaunchUpdater()
         qCWarning(lcUpdate) << "updater not found at" << path;
         return false;
     }
-    const bool started = QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
+    const bool started = OpenProgram(path);
     if (!started)
         qCWarning(lcUpdate) << "updater could not be started:" << path;
     return started;

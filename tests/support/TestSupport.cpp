@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "service/QuillonError.h"
 
 #include "app/MessageDialog.h"
 #include "calendar/SolarUtl.h"
@@ -121,13 +122,25 @@ void DialogAnswerer::poll()
     act(dialog, next.how);
 }
 
+namespace {
+// On Windows the program's settings are the registry key HKCU\Software\Nurvexa\Halvora, which
+// no path setting moves: a test home starts and ends without that key instead.
+void clearRegistrySettings()
+{
+#ifdef Q_OS_WIN
+    QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Nurvexa"), QSettings::NativeFormat).remove(QStringLiteral("Halvora"));
+#endif
+}
+} // namespace
+
 TempSettingsHome::TempSettingsHome()
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+    clearRegistrySettings();
 }
 
-TempSettingsHome::~TempSettingsHome() = default;
+TempSettingsHome::~TempSettingsHome() { clearRegistrySettings(); }
 
 QString TempSettingsHome::settingsFile() const
 {
@@ -164,6 +177,16 @@ bool WaitFor(const std::function<bool()>& pred, int timeoutMs)
         QTest::qSleep(5);
     }
     return pred();
+}
+
+QString FailureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const QuillonError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
 }
 
 } // namespace QuillonTest

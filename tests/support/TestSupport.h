@@ -81,6 +81,9 @@ private:
 // Folder for files tests write (screens, logs): $QUILLON_TEST_OUTPUT/<sub>, created.
 QString OutputDir(const QString& sub);
 
+// The message of the QuillonError that call throws; "<no error>" when it throws none.
+QString FailureOf(const std::function<void()>& call);
+
 // Waits (processing events) until pred holds or timeoutMs passes; returns pred().
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
 
