@@ -106,12 +106,17 @@ std::string percentDecode(const std::string& text, const std::string& name)
 
 std::string solarToIso(const std::string& text, const std::string& name)
 {
-    const SolarUtl::SolarYmd ymd =
-        SolarUtl::ParseSolarDate(QString::fromUtf8(text.data(), qsizetype(text.size())), /*shortParts=*/true);
-    const QDate date = ymd.ok ? SolarUtl::SolarToDate(ymd.year, ymd.month, ymd.day) : QDate();
-    if (!date.isValid())
+    // Clients write dates with their own regional separator, which need not be this machine's:
+    // any one punctuation mark or symbol between the parts is read as "/".
+    QString date = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    for (QChar& c : date)
+        if (c.isPunct() || c.isSymbol())
+            c = QLatin1Char('/');
+    const SolarUtl::SolarYmd ymd = SolarUtl::ParseSolarDate(date, /*shortParts=*/true);
+    const QDate day = ymd.ok ? SolarUtl::SolarToDate(ymd.year, ymd.month, ymd.day) : QDate();
+    if (!day.isValid())
         badInput("تاریخ " + name + " معتبر نیست");
-    return isoDate(date);
+    return isoDate(day);
 }
 
 std::string trimmed(const std::string& text)
