@@ -14,11 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,10 +67,9 @@ DataGrid::DataGrid(QWidget* parent)
     aExportCsv_ = new QAction(QStringLiteral("خروجی CSV"), this);
     aExportCsv_->setObjectName(QStringLiteral("aExportCsv"));
     OnTriggered(aExportCsv_, [this] { ExportShownRows(this, SheetFormat::Csv); });
-    exportButton_ = new QToolButton(this);
+    exportButton_ = new QPushButton(QStringLiteral("خروجی"), this);
     exportButton_->setObjectName(QStringLiteral("exportButton"));
-    exportButton_->setText(QStringLiteral("خروجی"));
-    exportButton_->setPopupMode(QToolButton::InstantPopup);
+    exportButton_->setAutoDefault(false);
     auto* exportMenu = new QMenu(exportButton_);
     exportMenu->addAction(aExportXlsx_);
     exportMenu->addAction(aExportCsv_);

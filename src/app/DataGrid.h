@@ -25,7 +25,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QTimer;
-class QToolButton;
+class QPushButton;
 class ResultTable;
 
 namespace Quillon {
@@ -83,7 +83,7 @@ public:
     QString exportName() const;
     QAction* exportXlsxAction() const { return aExportXlsx_; }
     QAction* exportCsvAction() const { return aExportCsv_; }
-    QToolButton* exportButton() const { return exportButton_; }
+    QPushButton* exportButton() const { return exportButton_; }
 
     // Restores the column order and widths remembered for the signed-in user under this key
     // and remembers them again whenever the user moves or resizes a column.
@@ -107,7 +107,7 @@ private:
     std::vector<int> viewToTableColumns() const;
 
     QLineEdit* search_ = nullptr;
-    QToolButton* exportButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
     QAction* aExportXlsx_ = nullptr;
     QAction* aExportCsv_ = nullptr;
     QLabel* totals_ = nullptr;

@@ -11,13 +11,11 @@ namespace Quillon {
 
 DatePresetButton::DatePresetButton(SolarDatePicker* from, SolarDatePicker* to, QAction* filter,
                                    const QString& listKey, QWidget* parent)
-    : QToolButton(parent), from_(from), to_(to), filter_(filter), listKey_(listKey)
+    : QPushButton(parent), from_(from), to_(to), filter_(filter), listKey_(listKey)
 {
     setObjectName(QStringLiteral("rangePresetButton"));
     setText(QStringLiteral("بازه زمانی"));
     setToolTip(QStringLiteral("پر کردن هر دو تاریخ با یک بازه آماده"));
-    setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("rangePresetMenu"));

@@ -3,7 +3,7 @@
 // yesterday, this week, this month, last month, in the Solar calendar) or with the range the
 // user last filtered this list by, then runs the page's filter action.
 #include <QString>
-#include <QToolButton>
+#include <QPushButton>
 
 class QAction;
 
@@ -11,7 +11,7 @@ namespace Quillon {
 
 class SolarDatePicker;
 
-class DatePresetButton : public QToolButton {
+class DatePresetButton : public QPushButton {
     Q_OBJECT
 public:
     // listKey names the list whose last range is remembered; `filter` is run after a choice,
