@@ -228,7 +228,10 @@ void GridFilterModel::setSearchText(const QString& text)
     if (terms == terms_)
         return;
     terms_ = terms;
-    invalidateRowsFilter();
+    // One relayout of the view instead of a removal or insertion signal for every run of rows
+    // that changes: on thousands of rows the view's handling of those signals cost several
+    // times the filtering itself.
+    invalidate();
 }
 
 void GridFilterModel::setHiddenFields(const QSet<QString>& foldedNames)
