@@ -307,6 +307,28 @@ private slots:
         QCOMPARE(g.rowNumbers(), numbers.mid(0, 3));
     }
 
+    // The selected row stays selected, and the table's current record, through a search that
+    // keeps it and through a sort; a search that hides it moves the selection to the first row.
+    void selectionSurvivesSearchAndSort()
+    {
+        Grid g;
+        QTableView* view = g.view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 1)).center());
+        QCOMPARE(g.table.CurrentRow(), 2);
+        g.grid.setSearchText(QStringLiteral("1403"));
+        QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(g.grid.recordOfRow(view->selectionModel()->selectedRows().first().row()), 2);
+        QCOMPARE(g.grid.recordOfRow(view->currentIndex().row()), 2);
+        g.clickTitle(3);
+        QCOMPARE(g.grid.recordOfRow(view->currentIndex().row()), 2);
+        QCOMPARE(g.table.CurrentRow(), 2);
+        // A search that hides it: the first row shown becomes the current record.
+        g.grid.setSearchText(QStringLiteral("1404"));
+        QCOMPARE(g.grid.visibleRowCount(), 1);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(g.table.CurrentRow(), 0);
+    }
+
     // The strip counts and sums the rows shown, at once after every search keystroke, amounts
     // in the order of their columns; a null amount counts as nothing.
     void totalsFollowTheSearch()

@@ -139,6 +139,10 @@ DataGrid::DataGrid(QWidget* parent)
             [this](const QModelIndex& current) { currentChanged(current); });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         filter_->setSearchText(text);
+        // A search that hides the selected row selects the first row shown, so the table's
+        // current record (what a page acts on) is always one the user sees.
+        if (!view_->currentIndex().isValid() && filter_->rowCount() > 0)
+            selectFirstRow();
         refreshTotals();
     });
     connect(top, &QHeaderView::sectionMoved, this, [this] {
@@ -394,20 +398,25 @@ void DataGrid::modelReset()
     fitColumns();
     view_->scrollToTop();
     if (filter_->rowCount() > 0) {
-        const QHeaderView* top = view_->horizontalHeader();
-        int firstColumn = 0;
-        for (int v = 0; v < top->count(); ++v) {
-            const int logical = top->logicalIndex(v);
-            if (!top->isSectionHidden(logical)) {
-                firstColumn = logical;
-                break;
-            }
-        }
-        view_->selectionModel()->setCurrentIndex(filter_->index(0, firstColumn),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectFirstRow();
         view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->minimum());
     }
     refreshTotals();
+}
+
+void DataGrid::selectFirstRow()
+{
+    const QHeaderView* top = view_->horizontalHeader();
+    int firstColumn = 0;
+    for (int v = 0; v < top->count(); ++v) {
+        const int logical = top->logicalIndex(v);
+        if (!top->isSectionHidden(logical)) {
+            firstColumn = logical;
+            break;
+        }
+    }
+    view_->selectionModel()->setCurrentIndex(filter_->index(0, firstColumn),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void DataGrid::computeWeights()

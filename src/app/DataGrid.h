@@ -98,6 +98,7 @@ protected:
 
 private:
     void modelReset();
+    void selectFirstRow();
     void computeWeights();
     void sectionResized(int logicalIndex, int oldSize, int newSize);
     void currentChanged(const QModelIndex& current);
