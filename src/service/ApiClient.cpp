@@ -79,11 +79,10 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
         if (answer.status != 200)
             throw QuillonError(QStringLiteral("API Error %1 - %2").arg(answer.status).arg(answer.reason));
 
-        const Quillon::Json json = Quillon::ParseJson(answer.body.constData(), std::size_t(answer.body.size()));
-        if (json.is_discarded() || !(json.is_array() || json.is_object()))
-            throw QuillonError(QStringLiteral("Invalid JSON response format"));
-        if (table)
-            Quillon::LoadJsonIntoTable(json, arrayField, *table);
+        // Throws "Invalid JSON response format" (Quillon::InvalidJsonAnswer) for an answer that
+        // is no JSON array or object; without a table the answer is only checked.
+        Quillon::LoadJsonTextIntoTable(std::string_view(answer.body.constData(), std::size_t(answer.body.size())),
+                                       arrayField, table);
     } catch (...) {
         // No half-filled table after a failure, whichever step failed.
         if (table)
