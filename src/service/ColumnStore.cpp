@@ -14,55 +14,44 @@ std::size_t heldBytes(const std::vector<T>& v)
 }
 } // namespace
 
-std::size_t ColumnStore::valueCount() const
+std::size_t ColumnStore::heldValues() const
 {
     switch (m_kind) {
     case FieldKind::LargeInt:
-        return m_integers.size();
+        return m_integers.capacity();
     case FieldKind::Float:
-        return m_floats.size();
+        return m_floats.capacity();
     case FieldKind::Boolean:
-        return m_booleans.size();
+        return m_booleans.capacity();
     case FieldKind::Text:
         break;
     }
-    return m_textEnds.size();
-}
-
-int ColumnStore::lastRow() const
-{
-    const std::size_t n = valueCount();
-    if (n == 0)
-        return -1;
-    return m_dense ? int(n - 1) : m_rows.back();
+    return m_textEnds.capacity();
 }
 
 std::size_t ColumnStore::slotFor(int row, bool& fresh)
 {
-    const std::size_t n = valueCount();
     fresh = true;
-    if (n > 0) {
-        const int last = lastRow();
-        if (row == last) {
-            fresh = false;
-            return n - 1;
-        }
+    if (m_count > 0 && row == m_last) {
+        fresh = false;
+        return m_count - 1;
     }
-    if (m_dense && std::size_t(row) != n) {
+    if (m_dense && std::size_t(row) != m_count) {
         // The first row left without a value: from now on positions and rows differ.
-        m_rows.resize(n);
+        m_rows.resize(m_count);
         std::iota(m_rows.begin(), m_rows.end(), 0);
         m_dense = false;
     }
     if (!m_dense)
         m_rows.push_back(row);
-    return n;
+    m_last = row;
+    return m_count++;
 }
 
 template <typename T>
 void ColumnStore::put(FieldKind kind, std::vector<T>& values, int row, T value)
 {
-    if (row < 0 || row < lastRow() || m_kind != kind)
+    if (row < 0 || row < m_last || m_kind != kind)
         return;
     bool fresh = false;
     const std::size_t pos = slotFor(row, fresh);
@@ -78,20 +67,14 @@ void ColumnStore::setBoolean(int row, bool value) { put<std::uint8_t>(FieldKind:
 
 void ColumnStore::setText(int row, std::string_view utf8)
 {
-    if (row < 0 || row < lastRow() || m_kind != FieldKind::Text)
+    if (row < 0 || row < m_last || m_kind != FieldKind::Text)
         return;
+    const bool replacing = m_count > 0 && row == m_last;
+    const std::size_t start = replacing ? (m_count == 1 ? 0 : m_textEnds[m_count - 2]) : m_text.size();
+    if (start + utf8.size() > std::numeric_limits<std::uint32_t>::max())
+        throw QuillonError(QStringLiteral("متن‌های پاسخ سرور بیش از اندازه بزرگ است"));
     bool fresh = false;
     const std::size_t pos = slotFor(row, fresh);
-    const std::size_t start = pos == 0 ? 0 : m_textEnds[pos - 1];
-    if (start + utf8.size() > std::numeric_limits<std::uint32_t>::max()) {
-        if (fresh) {
-            if (!m_dense)
-                m_rows.pop_back();
-        } else {
-            clearRow(row);
-        }
-        throw QuillonError(QStringLiteral("متن‌های پاسخ سرور بیش از اندازه بزرگ است"));
-    }
     m_text.resize(start);   // a replaced value was the last one in the buffer
     m_text.append(utf8);
     if (fresh)
@@ -144,8 +127,7 @@ void ColumnStore::setVariant(int row, const QVariant& value)
 
 void ColumnStore::clearRow(int row)
 {
-    const std::size_t n = valueCount();
-    if (n == 0 || lastRow() != row)
+    if (m_count == 0 || m_last != row)
         return;
     switch (m_kind) {
     case FieldKind::LargeInt:
@@ -164,6 +146,8 @@ void ColumnStore::clearRow(int row)
     }
     if (!m_dense)
         m_rows.pop_back();
+    --m_count;
+    m_last = m_count == 0 ? -1 : (m_dense ? int(m_count - 1) : m_rows.back());
 }
 
 void ColumnStore::clear()
@@ -191,6 +175,9 @@ void ColumnStore::reserve(std::size_t values)
 
 void ColumnStore::shrink()
 {
+    // Room grown by doubling is given back only where much of it went unused.
+    if (2 * heldValues() <= 3 * m_count && 2 * m_text.capacity() <= 3 * m_text.size() + 64)
+        return;
     m_rows.shrink_to_fit();
     m_integers.shrink_to_fit();
     m_floats.shrink_to_fit();
@@ -204,7 +191,7 @@ std::ptrdiff_t ColumnStore::position(int row) const
     if (row < 0)
         return -1;
     if (m_dense)
-        return std::size_t(row) < valueCount() ? std::ptrdiff_t(row) : -1;
+        return std::size_t(row) < m_count ? std::ptrdiff_t(row) : -1;
     const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row);
     if (it == m_rows.end() || *it != row)
         return -1;

@@ -46,19 +46,21 @@ public:
     // A null QVariant for a row without a value; otherwise qint64, double, bool or QString.
     QVariant value(int row) const;
 
-    std::size_t valueCount() const;
+    std::size_t valueCount() const { return m_count; }
     std::size_t bytes() const;            // memory held, capacity included
 
 private:
     // The position to write `row`'s value at: the last one when `row` was the last row set
     // (`fresh` false), otherwise a new one at the end for which the caller appends a value.
     std::size_t slotFor(int row, bool& fresh);
-    int lastRow() const;
+    std::size_t heldValues() const;   // room for values, in values
     template <typename T>
     void put(FieldKind kind, std::vector<T>& values, int row, T value);
 
     FieldKind m_kind;
     bool m_dense = true;              // position == row for every value
+    std::size_t m_count = 0;          // values held
+    int m_last = -1;                  // the last row set
     std::vector<std::int32_t> m_rows; // rows holding a value, ascending; kept once not dense
     std::vector<qint64> m_integers;
     std::vector<double> m_floats;

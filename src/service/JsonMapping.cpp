@@ -171,6 +171,17 @@ void checkEnd(od::document& doc)
         throw InvalidJsonAnswer();
 }
 
+// Names are short: a plain loop beats a call of memcmp for each member.
+bool sameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 bool hasFraction(double d) { return std::isfinite(d) && d != std::floor(d); }
 
 // A number or boolean decides the kind of its column; anything else decides nothing.
@@ -454,8 +465,8 @@ struct ControlsDisabled {
 // table as it was).
 class RowLoader {
 public:
-    RowLoader(ResultTable& table, std::optional<std::vector<ResultTable::Column>> newColumns)
-        : m_table(table), m_newColumns(std::move(newColumns))
+    RowLoader(ResultTable& table, std::optional<std::vector<ResultTable::Column>> newColumns, std::size_t textSize)
+        : m_table(table), m_newColumns(std::move(newColumns)), m_textSize(textSize)
     {
     }
 
@@ -464,7 +475,7 @@ public:
         try {
             switch (place.kind) {
             case RowPlace::Answer:
-                rows(take(doc.get_array()), 1);
+                rows(take(doc.get_array()), 1, doc);
                 break;
             case RowPlace::Member: {
                 std::size_t index = 0;
@@ -473,7 +484,7 @@ public:
                     take(f.unescaped_key());
                     od::value& v = f.value();
                     if (index++ == place.member)
-                        rows(take(v.get_array()), 2);
+                        rows(take(v.get_array()), 2, doc);
                     else
                         skipValue(v, 2);
                 }
@@ -500,19 +511,42 @@ public:
     }
 
 private:
-    void rows(od::array array, int depth)
+    void rows(od::array array, int depth, od::document& doc)
     {
+        std::size_t index = 0;
+        const char* first = nullptr;
         for (auto element : array) {
             od::value v = take(std::move(element));
             open();
+            if (index < 2)
+                makeRoom(doc, ++index, first);
             if (take(v.type()) != od::json_type::object) {
                 skipValue(v, depth + 1);   // only objects become rows
                 continue;
             }
             const int row = m_table.AppendRow();
+            m_place = 0;
             storeMembers(take(v.get_object()), depth + 1, row);
             m_table.PostRow();
         }
+    }
+
+    // Room for the rows to come, guessed from the size of the first element (the text from the
+    // first element's start to the second's), and never more values than the answer has bytes
+    // for: one wide element before many small ones must not reserve room for all of them.
+    void makeRoom(od::document& doc, std::size_t index, const char*& first)
+    {
+        const char* here = nullptr;
+        if (doc.current_location().get(here) != simdjson::SUCCESS)
+            return;
+        if (index == 1) {
+            first = here;
+            return;
+        }
+        const std::size_t span = std::size_t(std::max<std::ptrdiff_t>(1, here - first));
+        const std::size_t fields = std::max<std::size_t>(1, m_targets.size());
+        const std::size_t rows = std::min(m_textSize / span + 1, m_textSize / (sizeof(qint64) * fields) + 1);
+        m_table.ReserveRows(int(std::min<std::size_t>(rows, std::size_t(std::numeric_limits<int>::max()))));
     }
 
     void open()
@@ -570,20 +604,19 @@ private:
             if (base > 0)
                 m_name += '_';
             m_name.append(key);
+            const Member& m = resolve();
             od::value& v = f.value();
             const od::json_type type = take(v.type());
             if (type == od::json_type::object) {
-                if (m_nestedPrefixes.count(m_name))
+                if (m.nested)
                     storeMembers(take(v.get_object()), depth + 1, row);
                 else
                     skipValue(v, depth + 1);
-                continue;
-            }
-            const auto target = m_targets.find(m_name);
-            if (target == m_targets.end())
+            } else if (m.target) {
+                store(*m.target, v, type, row, depth + 1);
+            } else {
                 skipValue(v, depth + 1);
-            else
-                store(target->second, v, type, row, depth + 1);
+            }
         }
         m_name.resize(base);
     }
@@ -592,6 +625,39 @@ private:
         int field;
         FieldKind kind;
     };
+
+    // What a member name leads to: the field it fills, or whether an object under it is walked.
+    struct Member {
+        std::string name;
+        const Target* target = nullptr;
+        bool nested = false;
+    };
+
+    // The member named m_name. The elements of an answer mostly repeat the same members in the
+    // same order, so the name met at the same place of the previous element is tried first,
+    // before the look-up by name.
+    const Member& resolve()
+    {
+        const std::size_t place = m_place++;
+        if (place < m_seen.size() && sameText(m_seen[place].name, m_name))
+            return m_seen[place];
+        Member m;
+        m.name = m_name;
+        const auto target = m_targets.find(m_name);
+        m.target = target == m_targets.end() ? nullptr : &target->second;
+        m.nested = m_nestedPrefixes.count(m_name) > 0;
+        if (place < m_seen.size()) {
+            m_seen[place] = std::move(m);
+            return m_seen[place];
+        }
+        if (place == m_seen.size() && m_seen.size() < MaxRemembered) {
+            m_seen.push_back(std::move(m));
+            return m_seen.back();
+        }
+        m_unremembered = std::move(m);
+        return m_unremembered;
+    }
+    static constexpr std::size_t MaxRemembered = 4096;
 
     void store(const Target& t, od::value& v, od::json_type type, int row, int depth)
     {
@@ -653,12 +719,16 @@ private:
 
     ResultTable& m_table;
     std::optional<std::vector<ResultTable::Column>> m_newColumns;
+    std::size_t m_textSize;
     std::vector<ResultTable::Column> m_previousColumns;
     bool m_replacedColumns = false;
     std::optional<ControlsDisabled> m_hold;
     std::unordered_map<std::string, Target> m_targets;
     std::unordered_set<std::string> m_nestedPrefixes;
     std::string m_name;   // column name of the member being read
+    std::vector<Member> m_seen;   // by place in the element, the members met last there
+    std::size_t m_place = 0;      // place of the next member in the element being read
+    Member m_unremembered;
 };
 
 // Reads a whole answer without a table: checks that it is a JSON array or object.
@@ -740,7 +810,7 @@ void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, Res
             newColumns.reset();   // no rows: the table stays as it is
     }
     doc.rewind();
-    RowLoader(*table, std::move(newColumns)).run(doc, place);
+    RowLoader(*table, std::move(newColumns), text.size()).run(doc, place);
 }
 
 void LoadJsonIntoTable(const Json& answer, const QString& arrayField, ResultTable& table)
