@@ -171,6 +171,19 @@ void checkEnd(od::document& doc)
         throw InvalidJsonAnswer();
 }
 
+// A member's key, straight from the text when it holds no escape (the reader has checked its
+// bytes already), otherwise unescaped.
+std::string_view keyOf(od::field& f)
+{
+    const char* raw = f.key().raw();   // just after the opening quote
+    const char* end = raw;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '"')
+        return std::string_view(raw, std::size_t(end - raw));
+    return take(f.unescaped_key());
+}
+
 // Names are short: a plain loop beats a call of memcmp for each member.
 bool sameText(std::string_view a, std::string_view b)
 {
@@ -599,7 +612,7 @@ private:
         const std::size_t base = m_name.size();
         for (auto member : object) {
             od::field f = take(std::move(member));
-            const std::string_view key = take(f.unescaped_key());
+            const std::string_view key = keyOf(f);
             m_name.resize(base);
             if (base > 0)
                 m_name += '_';
