@@ -292,27 +292,43 @@ void TestMapping::wideFirstElementIsRefused()
     ResultTable t;
     Quillon::LoadJsonTextIntoTable("[" + wideObject(Quillon::MaxColumns) + "]", {}, &t);
     QCOMPARE(t.FieldCount(), Quillon::MaxColumns);
+
+    // As wide as a table may be, but with more rows than its cells allow (17 million).
+    std::string tall = "[" + wideObject(Quillon::MaxColumns);
+    for (int i = 0; i < 17000; ++i)
+        tall += ",{}";
+    tall += "]";
+    t.Close();
+    try {
+        Quillon::LoadJsonTextIntoTable(tall, {}, &t);
+        QFAIL("an answer of more cells than a table takes was loaded");
+    } catch (const QuillonError& e) {
+        QCOMPARE(e.message(), u"پاسخ سرور بیش از اندازه بزرگ است و در جدول جا نمی‌گیرد"_qs);
+    }
+    QVERIFY(!t.Active());
+    QCOMPARE(t.RecordCount(), 0);
+    QCOMPARE(t.FieldCount(), Quillon::MaxColumns);   // the column set it had
 }
 
 void TestMapping::memoryFollowsTheAnswerNotRowsTimesColumns()
 {
-    // 500 columns and 100,001 rows, of which every other one is empty and the others hold one
-    // member each, in turn: 50 million cells, of which 50,500 hold a value.
-    std::string text = "[" + wideObject(500);
+    // 100 columns and 100,001 rows, of which every other one is empty and the others hold one
+    // member each, in turn: 10 million cells, of which 50,100 hold a value.
+    std::string text = "[" + wideObject(100);
     for (int i = 0; i < 100000; ++i)
-        text += i % 2 ? ",{}" : ",{" + member(i / 2 % 500, i) + "}";
+        text += i % 2 ? ",{}" : ",{" + member(i / 2 % 100, i) + "}";
     text += "]";
 
     ResultTable t;
     Quillon::LoadJsonTextIntoTable(text, {}, &t);
     QCOMPARE(t.RecordCount(), 100001);
-    QCOMPARE(t.FieldCount(), 500);
-    QCOMPARE(t.displayText(0, 499), u"499"_qs);
+    QCOMPARE(t.FieldCount(), 100);
+    QCOMPARE(t.displayText(0, 99), u"99"_qs);
     QCOMPARE(t.value(1, 0), QVariant(qint64(0)));          // first element of the turn
-    QCOMPARE(t.value(1 + 2 * 700, 200), QVariant(qint64(1400)));
-    QVERIFY(t.value(1 + 2 * 700, 199).isNull());
+    QCOMPARE(t.value(1 + 2 * 730, 30), QVariant(qint64(1460)));
+    QVERIFY(t.value(1 + 2 * 730, 29).isNull());
     QVERIFY(t.value(2, 1).isNull());                      // an empty object
-    QCOMPARE(t.displayText(100000, 499), QString());
+    QCOMPARE(t.displayText(100000, 99), QString());
     const std::size_t bytes = t.StorageBytes();
     QVERIFY2(bytes <= 2 * text.size(), qPrintable(u"%1 bytes held for an answer of %2"_qs.arg(bytes).arg(text.size())));
 }

@@ -36,8 +36,10 @@ QString tooWideText()
     return QStringLiteral("پاسخ سرور بیش از %1 ستون دارد و در جدول جا نمی‌گیرد").arg(MaxColumns);
 }
 
-// An answer the reader will not go through (nested too deep); unlike a refused value it says
-// nothing about the table.
+QString tooManyCellsText() { return QStringLiteral("پاسخ سرور بیش از اندازه بزرگ است و در جدول جا نمی‌گیرد"); }
+
+// An answer the reader will not go through (nested too deep, too many cells); unlike a refused
+// value it says nothing about the table.
 class ReadRefused : public QuillonError {
 public:
     using QuillonError::QuillonError;
@@ -537,6 +539,8 @@ private:
                 skipValue(v, depth + 1);   // only objects become rows
                 continue;
             }
+            if (std::size_t(m_table.RecordCount() + 1) * std::size_t(std::max(1, m_table.FieldCount())) > MaxCells)
+                throw ReadRefused(tooManyCellsText());
             const int row = m_table.AppendRow();
             m_place = 0;
             storeMembers(take(v.get_object()), depth + 1, row);

@@ -49,7 +49,9 @@ public:
 // - QuillonError when the answer nests objects or arrays deeper than MaxReadDepth, or its
 //   first element nests objects deeper than MaxNestingDepth;
 // - QuillonError when the first element would give more than MaxColumns columns or has more
-//   than MaxFirstElementMembers members, nested ones included;
+//   than MaxFirstElementMembers members, nested ones included, and when the rows times the
+//   fields would pass MaxCells (the table is then closed and gets back its column set): the
+//   table holds only the values the answer has, but grids and searches go through every cell;
 // - the table's error when a member would be stored into a calculated field (the rows posted
 //   up to then stay).
 void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, ResultTable* table);
@@ -61,6 +63,7 @@ inline constexpr int MaxNestingDepth = 64;
 inline constexpr int MaxReadDepth = 256;
 inline constexpr int MaxColumns = 1000;
 inline constexpr int MaxFirstElementMembers = 2 * MaxColumns;
+inline constexpr std::size_t MaxCells = std::size_t(1) << 24;
 
 // Entry point of the fuzz target and of its corpus replay in the test suite: reads arbitrary
 // bytes, checks that they are taken for JSON exactly when the JSON library of request bodies
