@@ -4,6 +4,7 @@
 #include "calendar/SolarUtl.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <charconv>
@@ -107,11 +108,12 @@ std::string percentDecode(const std::string& text, const std::string& name)
 std::string solarToIso(const std::string& text, const std::string& name)
 {
     // Clients write dates with their own regional separator, which need not be this machine's:
-    // any one punctuation mark or symbol between the parts is read as "/".
+    // the punctuation mark or symbol after the year is read as "/" (both times it must appear).
     QString date = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    for (QChar& c : date)
-        if (c.isPunct() || c.isSymbol())
-            c = QLatin1Char('/');
+    const qsizetype afterYear = date.indexOf(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QChar divider = afterYear > 0 ? date[afterYear] : QChar();
+    if (divider.isPunct() || divider.isSymbol())
+        date.replace(divider, QLatin1Char('/'));
     const SolarUtl::SolarYmd ymd = SolarUtl::ParseSolarDate(date, /*shortParts=*/true);
     const QDate day = ymd.ok ? SolarUtl::SolarToDate(ymd.year, ymd.month, ymd.day) : QDate();
     if (!day.isValid())
