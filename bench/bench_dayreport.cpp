@@ -18,8 +18,6 @@
 #include "service/ResultTable.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QGraphicsScene>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -129,13 +127,9 @@ void BM_FetchSumAndPaintChart(benchmark::State& state)
         g_stage->queueAnswers();
         state.ResumeTiming();
         report = Quillon::FetchDayReport(kFrom, kTo);
-        QGraphicsScene scene;
-        QChart* chart = Quillon::BuildDayReportChart(report, QApplication::font().family());
-        scene.addItem(chart); // the scene owns it
-        chart->resize(900, 400);
         image.fill(Qt::white);
         QPainter painter(&image);
-        scene.render(&painter, QRectF(0, 0, 900, 400), QRectF(0, 0, 900, 400));
+        Quillon::PaintDayReportChart(painter, QRectF(0, 0, 900, 400), report, QApplication::font().family());
     }
     state.counters["orders"] = report.total.orders;
     state.counters["days"] = double(report.buckets.size());

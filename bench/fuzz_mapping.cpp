@@ -4,7 +4,9 @@
 //   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUILLON_FUZZ=ON -DQUILLON_SANITIZE=ON \
 //       -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 //   cmake --build build-fuzz --target fuzz_mapping
-//   build-fuzz/bench/fuzz_mapping -max_total_time=600 -max_len=4096 bench/fuzz_corpus/mapping
+//   build-fuzz/bench/fuzz_mapping -max_total_time=600 -max_len=1048576 bench/fuzz_corpus/mapping
+//
+// The corpus holds wide answers of several hundred kilobytes, hence the large -max_len.
 #include "service/JsonMapping.h"
 
 #include <cstddef>

@@ -257,8 +257,8 @@ private slots:
         QList<int> shown;
         for (int r = 0; r < grid.visibleRowCount(); ++r) {
             shown.append(grid.recordOfRow(r) + 1);
-            // The row header keeps the record's own number.
-            QCOMPARE(grid.view()->model()->headerData(r, Qt::Vertical).toInt(), grid.recordOfRow(r) + 1);
+            // The row header numbers the rows shown from the top.
+            QCOMPARE(grid.view()->model()->headerData(r, Qt::Vertical).toInt(), r + 1);
         }
         QCOMPARE(shown, records);
 

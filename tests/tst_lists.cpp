@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "app/DataGrid.h"
+#include "app/DatePresetButton.h"
 #include "app/MainForm.h"
 #include "app/ResultTableModel.h"
 #include "app/SolarDatePicker.h"
@@ -18,7 +19,9 @@
 #include "service/ApiClient.h"
 #include "service/ResultTable.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
@@ -92,6 +95,7 @@ private slots:
     void cashListBodies();
     void cashOrderNumberKeepsDigits();
     void cashGridContents();
+    void totalsAndPresetsOfThePages();
     void productDiscountKind();
     void productKindWithoutValue();
     void organisationFailureStopsTheShowStep_data();
@@ -418,6 +422,39 @@ void TestLists::cashGridContents()
     QCOMPARE(cell(page->DBGrid1, 0, u"transactionCmnt"_qs), u"null"_qs);
     QCOMPARE(cell(page->DBGrid1, 0, u"amount"_qs), u"12500000"_qs);
     QCOMPARE(cell(page->DBGrid1, 0, u"transactionId"_qs), u"9"_qs);
+    // The grid shows plain digits; the totals strip groups the sum.
+    QCOMPARE(page->DBGrid1->totalsLabel()->text(), u"تعداد ردیف: 1     مبلغ تراکنش: 12,500,000"_qs);
+}
+
+// Which columns each list sums under its grid, and a range preset on a page that opens without
+// dates: it fills both pickers and sends them.
+void TestLists::totalsAndPresetsOfThePages()
+{
+    auto titlesOf = [](const Quillon::GridTotals& totals) {
+        QStringList titles;
+        for (const auto& t : totals.amounts)
+            titles << t.title;
+        return titles;
+    };
+    auto* rezerve = open<TRezerveListForm>(main_->aRezerveList);
+    QVERIFY(rezerve);
+    QCOMPARE(titlesOf(rezerve->DBGrid1->totals()),
+             (QStringList{u"مبلغ فاکتور"_qs, u"دریافتی سرویس دهنده"_qs, u"پرداخت در محل"_qs, u"مانده سرویس دهنده"_qs}));
+    const QDate today = QDate::currentDate();
+    Quillon::SolarDatePicker::SetTodaySource([today] { return today; });
+    session_->sandbox.clearRequests();
+    rezerve->RangeButton->menu()->actions().at(0)->trigger();   // today
+    const QString encoded = QString(Session().TodayDate).replace(u'/', u"%2F"_qs);
+    QCOMPARE(lastQuery(), u"fromDate="_qs + encoded + u"&toDate="_qs + encoded + u"&"_qs + kTail);
+    Quillon::SolarDatePicker::SetTodaySource({});
+
+    auto* cash = open<TCashListForm>(main_->aCashList);
+    QVERIFY(cash);
+    QCOMPARE(titlesOf(cash->DBGrid1->totals()), QStringList{u"مبلغ تراکنش"_qs});
+    auto* products = open<TProductListForm>(main_->aProductList);
+    QVERIFY(products);
+    QVERIFY(products->DBGrid1->totals().amounts.empty());
+    QCOMPARE(products->DBGrid1->totals().rows, products->DBGrid1->visibleRowCount());
 }
 
 void TestLists::productDiscountKind()

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <string>
+
 #include "service/JsonMapping.h"
 #include "service/QuillonError.h"
 #include "service/ResultTable.h"
@@ -63,6 +66,10 @@ private slots:
     void declaredFieldsReceiveOnlyTheirMembers();
     void calculatedFieldCollisionFails();
     void deepNestingIsRefused();
+    void brokenTextAfterRowsLeavesNoRows();
+    void wideFirstElementIsRefused();
+    void memoryFollowsTheAnswerNotRowsTimesColumns();
+    void wideObjectIsReadInLinearTime();
     void fuzzCorpusReplays();
 };
 
@@ -221,6 +228,120 @@ void TestMapping::deepNestingIsRefused()
     ok += "\"v\":2" + std::string(10, '}') + "}]";
     load(t, ok);
     QCOMPARE(columns(t), u"x:I k_k_k_k_k_k_k_k_k_k_v:I"_qs);
+}
+
+void TestMapping::brokenTextAfterRowsLeavesNoRows()
+{
+    // Faults past rows already stored: the table is closed and gets back the columns it had.
+    const char* const broken[] = {R"([{"x":1},{"x":2}] [)", R"([{"x":1},{"x":tru}])", R"({"data":[{"x":1}],"n":01})",
+                                  R"({"data":[],"n":"\q"})", R"([{"x":1},{"x":"a\ud800"}])", "[{\"x\":1},{\"x\":\"\x01\"}]"};
+    for (const char* text : broken) {
+        ResultTable t;
+        load(t, R"([{"value":"kept"}])");
+        t.Close();
+        QVERIFY_THROWS_EXCEPTION(Quillon::InvalidJsonAnswer, Quillon::LoadJsonTextIntoTable(text, {}, &t));
+        QVERIFY2(!t.Active(), text);
+        QCOMPARE(t.RecordCount(), 0);
+        QCOMPARE(columns(t), u"value:T"_qs);
+    }
+    // Numbers beyond 64 bits, and exponents of twenty digits, are JSON all the same.
+    ResultTable t;
+    Quillon::LoadJsonTextIntoTable(R"([{"n":123456789012345678901234567890,"s":1,"z":-0e12345678901234567890}])", {}, &t);
+    QCOMPARE(rows(t), u"~|1|0"_qs);
+}
+
+namespace {
+std::string member(int i, int value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "\"m%04d\":%d", i, value);
+    return text;
+}
+
+// An object of `count` members m0000, m0001, ... holding their own index.
+std::string wideObject(int count)
+{
+    std::string s = "{";
+    for (int i = 0; i < count; ++i)
+        s += (i ? "," : "") + member(i, i);
+    return s + "}";
+}
+} // namespace
+
+void TestMapping::wideFirstElementIsRefused()
+{
+    // A first element of 2,000 members and then 20,000 empty objects (77 KB) once took a
+    // value for every column of every row: 40 million values.
+    std::string shape = "[" + wideObject(2000);
+    for (int i = 0; i < 20000; ++i)
+        shape += ",{}";
+    shape += "]";
+    const QString refusal = u"پاسخ سرور بیش از %1 ستون دارد و در جدول جا نمی‌گیرد"_qs.arg(Quillon::MaxColumns);
+    for (const std::string& text : {shape, wideObject(60000), "[{\"a\":" + wideObject(3000) + "}]"}) {
+        ResultTable t;
+        try {
+            Quillon::LoadJsonTextIntoTable(text, {}, &t);
+            QFAIL("a first element of more columns than a table takes was loaded");
+        } catch (const QuillonError& e) {
+            QCOMPARE(e.message(), refusal);
+        }
+        QVERIFY(!t.Active());
+        QCOMPARE(t.FieldCount(), 0);
+    }
+
+    ResultTable t;
+    Quillon::LoadJsonTextIntoTable("[" + wideObject(Quillon::MaxColumns) + "]", {}, &t);
+    QCOMPARE(t.FieldCount(), Quillon::MaxColumns);
+
+    // As wide as a table may be, but with more rows than its cells allow (17 million).
+    std::string tall = "[" + wideObject(Quillon::MaxColumns);
+    for (int i = 0; i < 17000; ++i)
+        tall += ",{}";
+    tall += "]";
+    t.Close();
+    try {
+        Quillon::LoadJsonTextIntoTable(tall, {}, &t);
+        QFAIL("an answer of more cells than a table takes was loaded");
+    } catch (const QuillonError& e) {
+        QCOMPARE(e.message(), u"پاسخ سرور بیش از اندازه بزرگ است و در جدول جا نمی‌گیرد"_qs);
+    }
+    QVERIFY(!t.Active());
+    QCOMPARE(t.RecordCount(), 0);
+    QCOMPARE(t.FieldCount(), Quillon::MaxColumns);   // the column set it had
+}
+
+void TestMapping::memoryFollowsTheAnswerNotRowsTimesColumns()
+{
+    // 100 columns and 100,001 rows, of which every other one is empty and the others hold one
+    // member each, in turn: 10 million cells, of which 50,100 hold a value.
+    std::string text = "[" + wideObject(100);
+    for (int i = 0; i < 100000; ++i)
+        text += i % 2 ? ",{}" : ",{" + member(i / 2 % 100, i) + "}";
+    text += "]";
+
+    ResultTable t;
+    Quillon::LoadJsonTextIntoTable(text, {}, &t);
+    QCOMPARE(t.RecordCount(), 100001);
+    QCOMPARE(t.FieldCount(), 100);
+    QCOMPARE(t.displayText(0, 99), u"99"_qs);
+    QCOMPARE(t.value(1, 0), QVariant(qint64(0)));          // first element of the turn
+    QCOMPARE(t.value(1 + 2 * 730, 30), QVariant(qint64(1460)));
+    QVERIFY(t.value(1 + 2 * 730, 29).isNull());
+    QVERIFY(t.value(2, 1).isNull());                      // an empty object
+    QCOMPARE(t.displayText(100000, 99), QString());
+    const std::size_t bytes = t.StorageBytes();
+    QVERIFY2(bytes <= 2 * text.size(), qPrintable(u"%1 bytes held for an answer of %2"_qs.arg(bytes).arg(text.size())));
+}
+
+void TestMapping::wideObjectIsReadInLinearTime()
+{
+    // An object of 200,000 members beside the rows: linear reading takes a moment, reading that
+    // looks each member up among those before it takes minutes.
+    const std::string text = R"({"lookup":)" + wideObject(200000) + R"(,"data":[{"id":1},{"id":2}]})";
+    ResultTable t;
+    Quillon::LoadJsonTextIntoTable(text, {}, &t);
+    QCOMPARE(rows(t), u"1;2"_qs);
+    Quillon::LoadJsonTextIntoTable(text, {}, nullptr);   // the check of an answer without a table
 }
 
 void TestMapping::fuzzCorpusReplays()

@@ -32,11 +32,9 @@
 #include "service/ResultTable.h"
 #include "service/SessionState.h"
 
-#include <QChart>
 #include <QComboBox>
 #include <QPrintPreviewDialog>
 #include <QTableView>
-#include <QChartView>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
@@ -409,8 +407,8 @@ private slots:
             rows += QByteArray(i ? "," : "") + "{\"orderShamsiDate\":\"1405/09/" + QByteArray::number(1 + (i * i + i / 7) % 30).rightJustified(2, '0') + "\"}";
         load(many, (rows + "]").constData());
         month.addOrders(many);
-        QChartView view(BuildDayReportChart(month.finish(), PaperFont(9).family()));
-        view.setLayoutDirection(Qt::LeftToRight);
+        DayReportChartView view;
+        view.setReport(month.finish(), PaperFont(9).family());
         view.resize(1150, 280);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -539,7 +537,10 @@ private slots:
         QCOMPARE(form->OrderCountLabel->text(), QString::number(expected.count));
         QCOMPARE(form->PaidAtShopSumLabel->text(), TLib::StringToPrice(QString::number(expected.paid)));
         QCOMPARE(form->ProductTable->rowCount(), r.byProduct.size());
-        QVERIFY(form->ChartView->chart() && !form->ChartView->chart()->series().isEmpty());
+        int barsShown = 0;
+        for (int bar : form->ChartView->bars())
+            barsShown += bar;
+        QCOMPARE(barsShown, charted);
 
         area.host.resize(1200, 760);
         SaveScreen(&area.host, u"day-report"_qs);
@@ -685,7 +686,7 @@ private slots:
         QApplication::sendEvent(view->viewport(), &click);
         QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, cell.center());
         QVERIFY(QTest::qWaitFor([&] { return titles.size() == 3; }));
-        QCOMPARE(menuItems, QStringList{u"چاپ رسید"_qs});
+        QCOMPARE(menuItems.value(0), u"چاپ رسید"_qs); // first, before the grid's own export items
         QCOMPARE(view->currentIndex().row(), 4);
         const QString expected = ReceiptLabels::Title() + u' ' + orderId;
         const QString other = ReceiptLabels::Title() + u' ' + page->FDMemTable1->ValueOf(otherRecord, u"orderId"_qs).toString();

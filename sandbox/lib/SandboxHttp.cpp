@@ -4,6 +4,7 @@
 #include "calendar/SolarUtl.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <charconv>
@@ -106,12 +107,18 @@ std::string percentDecode(const std::string& text, const std::string& name)
 
 std::string solarToIso(const std::string& text, const std::string& name)
 {
-    const SolarUtl::SolarYmd ymd =
-        SolarUtl::ParseSolarDate(QString::fromUtf8(text.data(), qsizetype(text.size())), /*shortParts=*/true);
-    const QDate date = ymd.ok ? SolarUtl::SolarToDate(ymd.year, ymd.month, ymd.day) : QDate();
-    if (!date.isValid())
+    // Clients write dates with their own regional separator, which need not be this machine's:
+    // the punctuation mark or symbol after the year is read as "/" (both times it must appear).
+    QString date = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const qsizetype afterYear = date.indexOf(QRegularExpression(QStringLiteral("[^0-9]")));
+    const QChar divider = afterYear > 0 ? date[afterYear] : QChar();
+    if (divider.isPunct() || divider.isSymbol())
+        date.replace(divider, QLatin1Char('/'));
+    const SolarUtl::SolarYmd ymd = SolarUtl::ParseSolarDate(date, /*shortParts=*/true);
+    const QDate day = ymd.ok ? SolarUtl::SolarToDate(ymd.year, ymd.month, ymd.day) : QDate();
+    if (!day.isValid())
         badInput("تاریخ " + name + " معتبر نیست");
-    return isoDate(date);
+    return isoDate(day);
 }
 
 std::string trimmed(const std::string& text)

@@ -191,6 +191,34 @@ GridFilterModel::GridFilterModel(QObject* parent)
 {
 }
 
+void GridFilterModel::setSourceModel(QAbstractItemModel* model)
+{
+    disconnect(sourceReset_);
+    QSortFilterProxyModel::setSourceModel(model);
+    // The keys belong to one load: drop them before the proxy sorts the new records.
+    if (model)
+        sourceReset_ = connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { sortKeys_.clear(); });
+    sortKeys_.clear();
+}
+
+QVariant GridFilterModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section >= 0 && section < rowCount() ? QVariant(section + 1) : QVariant();
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
+bool GridFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const auto* model = qobject_cast<const ResultTableModel*>(sourceModel());
+    const ResultTable* table = model ? model->table() : nullptr;
+    if (!table)
+        return QSortFilterProxyModel::lessThan(left, right);
+    if (sortKeys_.column() != left.column())
+        sortKeys_.build(*table, left.column());
+    return sortKeys_.less(left.row(), right.row());
+}
+
 void GridFilterModel::setSearchText(const QString& text)
 {
     if (text == text_)
@@ -200,7 +228,10 @@ void GridFilterModel::setSearchText(const QString& text)
     if (terms == terms_)
         return;
     terms_ = terms;
-    invalidateRowsFilter();
+    // One relayout of the view instead of a removal or insertion signal for every run of rows
+    // that changes: on thousands of rows the view's handling of those signals cost several
+    // times the filtering itself.
+    invalidate();
 }
 
 void GridFilterModel::setHiddenFields(const QSet<QString>& foldedNames)

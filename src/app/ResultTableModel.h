@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "app/GridSort.h"
 #include "service/ResultTable.h"
 
 namespace Quillon {
@@ -56,10 +57,15 @@ private:
 
 // Keeps the records in which every blank-separated term of the search text occurs in some
 // cell, compared in folded form, and leaves out the columns of fields kept out of sight.
+// Sorts by a column in the order of ColumnSortKeys; the row header numbers the rows shown
+// 1..n from the top, whatever the search and the order.
 class GridFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit GridFilterModel(QObject* parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel* model) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void setSearchText(const QString& text);
     QString searchText() const { return text_; }
@@ -69,8 +75,11 @@ public:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    mutable ColumnSortKeys sortKeys_;
+    QMetaObject::Connection sourceReset_;
     QString text_;
     QStringList terms_;
     QSet<QString> hidden_;

@@ -2,6 +2,7 @@
 
 #include "app/AmountEntry.h"
 #include "app/DataGrid.h"
+#include "app/DatePresetButton.h"
 #include "app/SolarDatePicker.h"
 #include "pages/HomeForm.h"
 #include "pages/OrderBreakdown.h"
@@ -53,20 +54,22 @@ TCashListForm::TCashListForm(QWidget* parent) : TPageForm(parent)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setMinimumWidth(90);
     Button2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    RangeButton = new Quillon::DatePresetButton(DateEdit1, DateEdit2, aRefresh, objectName(), filters);
 
     // First row: the date range and the hidden organisation; second row: order and family.
     grid->addWidget(Quillon::FilterLabel(QStringLiteral("ازتاریخ :"), filters, "Label1"), 0, 0);
     grid->addWidget(DateEdit1, 0, 1);
     grid->addWidget(Quillon::FilterLabel(QStringLiteral("تا تاریخ :"), filters, "Label2"), 0, 2);
     grid->addWidget(DateEdit2, 0, 3);
-    grid->addWidget(sazmanLabel, 0, 4);
-    grid->addWidget(sazmanCombo, 0, 5);
+    grid->addWidget(RangeButton, 0, 4);
+    grid->addWidget(sazmanLabel, 0, 5);
+    grid->addWidget(sazmanCombo, 0, 6);
     grid->addWidget(Quillon::FilterLabel(QStringLiteral("ش سفارش:"), filters, "Label4"), 1, 0);
     grid->addWidget(OrderIdEdit, 1, 1);
     grid->addWidget(Quillon::FilterLabel(QStringLiteral("نام خانوادگی :"), filters, "Label5"), 1, 2);
     grid->addWidget(FamilyEdit, 1, 3);
-    grid->addWidget(Button2, 0, 6, 2, 1);   // spans both rows
-    grid->setColumnStretch(7, 1);
+    grid->addWidget(Button2, 0, 7, 2, 1);   // spans both rows
+    grid->setColumnStretch(8, 1);
     sazmanLabel->setVisible(false);
     sazmanCombo->setVisible(false);
     frame.middleLayout->addWidget(filters);
@@ -89,6 +92,8 @@ TCashListForm::TCashListForm(QWidget* parent) : TPageForm(parent)
     DBGrid1 = new Quillon::DataGrid(frame.middle);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setTable(FDMemTable1);
+    DBGrid1->setAmountFields({QStringLiteral("amount")});
+    Quillon::SetUpListGrid(DBGrid1, this, DateEdit1, DateEdit2);
     frame.middleLayout->addWidget(DBGrid1, 1);
 }
 

@@ -21,6 +21,7 @@ public:
     QLineEdit* FamilyEdit = nullptr;
     Quillon::ActionButton* Button2 = nullptr;   // "فیلتر"
     Quillon::ActionButton* Button1 = nullptr;   // "بازگشت"
+    Quillon::DatePresetButton* RangeButton = nullptr;
     Quillon::DataGrid* DBGrid1 = nullptr;
     ResultTable* FDMemTable1 = nullptr;
 

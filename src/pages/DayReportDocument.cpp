@@ -4,13 +4,10 @@
 #include "app/PersianNumbers.h"
 #include "pages/DayReportChart.h"
 
-#include <QChart>
-#include <QGraphicsScene>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextOption>
 
-#include <memory>
 
 namespace Quillon {
 
@@ -178,18 +175,11 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
         y += mm(10);
     }
 
-    // The chart, drawn by the same chart the page shows, as vectors.
+    // The chart, painted by the same routine as on the page, as vectors.
     {
         const double chartHeight = mm(80);
         newPageIfNeeded(chartHeight);
-        QGraphicsScene scene;
-        std::unique_ptr<QChart> chart(BuildDayReportChart(report_, family));
-        scene.addItem(chart.get());
-        const QSizeF logical(900, 400);
-        chart->resize(logical);
-        scene.setSceneRect(QRectF(QPointF(0, 0), logical));
-        scene.render(&painter, QRectF(left, y, width, chartHeight), scene.sceneRect(), Qt::KeepAspectRatio);
-        scene.removeItem(chart.get());
+        PaintDayReportChart(painter, QRectF(left, y, width, chartHeight), report_, family);
         y += chartHeight + mm(4);
     }
 

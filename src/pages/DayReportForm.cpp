@@ -12,8 +12,6 @@
 #include "service/SessionState.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -156,10 +154,7 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     tables->addWidget(ProductTable);
     tables->addWidget(SazmanTable);
     frame.middleLayout->addLayout(tables, 1);
-    ChartView = new QChartView(frame.middle);
-    ChartView->setObjectName(QStringLiteral("ChartView"));
-    ChartView->setRenderHint(QPainter::Antialiasing);
-    ChartView->setLayoutDirection(Qt::LeftToRight); // time runs left to right
+    ChartView = new DayReportChartView(frame.middle);
     ChartView->setMinimumHeight(220);
     frame.middleLayout->addWidget(ChartView, 1);
     clear();
@@ -190,9 +185,7 @@ void TDayReportForm::clear()
         label->clear();
     ProductTable->setRowCount(0);
     SazmanTable->setRowCount(0);
-    QChart* old = ChartView->chart();
-    ChartView->setChart(new QChart);
-    delete old;
+    ChartView->clear();
     aPrint->setEnabled(false);
     aSavePdf->setEnabled(false);
 }
@@ -233,9 +226,7 @@ void TDayReportForm::showReport(const DayReport& report)
     NotesLabel->setText(DayReportTexts::Notes(report));
     fillTable(ProductTable, report.byProduct);
     fillTable(SazmanTable, report.byOrganisation);
-    QChart* old = ChartView->chart();
-    ChartView->setChart(BuildDayReportChart(report, UiFont(QStringLiteral("Vazirmatn"), 9).family()));
-    delete old;
+    ChartView->setReport(report, UiFont(QStringLiteral("Vazirmatn"), 9).family());
     aPrint->setEnabled(true);
     aSavePdf->setEnabled(true);
 }

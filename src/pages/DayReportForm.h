@@ -11,9 +11,9 @@
 class QAction;
 class QLabel;
 class QTableWidget;
-class QChartView;
 
 namespace Quillon {
+class DayReportChartView;
 class SolarDatePicker;
 }
 
@@ -38,7 +38,7 @@ public:
     QLabel* NotesLabel = nullptr;
     QTableWidget* ProductTable = nullptr;
     QTableWidget* SazmanTable = nullptr;
-    QChartView* ChartView = nullptr;
+    Quillon::DayReportChartView* ChartView = nullptr;
 
     // The report shown, if any.
     const std::optional<Quillon::DayReport>& report() const { return report_; }

@@ -1,6 +1,7 @@
 #include "pages/ListPage.h"
 
 #include "app/DataGrid.h"
+#include "app/DatePresetButton.h"
 #include "app/SolarDatePicker.h"
 #include "pages/HomeForm.h"
 #include "pages/OrderBreakdown.h"
@@ -154,6 +155,35 @@ QLabel* FilterLabel(const QString& text, QWidget* parent, const char* name)
     return label;
 }
 
+QStringList OrderAmountFields()
+{
+    return {QStringLiteral("sumProductPrice"), QStringLiteral("sumMyPrice"), QStringLiteral("payInShop"),
+            QStringLiteral("notPayInShop")};
+}
+
+QString ListRangeText(const QString& fromDate, const QString& toDate)
+{
+    auto forFile = [](QString date) { return date.trimmed().replace(QLatin1Char('/'), QLatin1Char('-')); };
+    const QString from = forFile(fromDate);
+    const QString to = forFile(toDate);
+    if (!from.isEmpty() && !to.isEmpty())
+        return QStringLiteral("%1 تا %2").arg(from, to);
+    if (!from.isEmpty())
+        return QStringLiteral("از %1").arg(from);
+    if (!to.isEmpty())
+        return QStringLiteral("تا %1").arg(to);
+    return {};
+}
+
+void SetUpListGrid(DataGrid* grid, TPageForm* page, SolarDatePicker* from, SolarDatePicker* to)
+{
+    grid->setLayoutKey(page->objectName());
+    std::function<QString()> range;
+    if (from && to)
+        range = [from, to] { return ListRangeText(from->text(), to->text()); };
+    grid->setExportName(page->caption(), range);
+}
+
 void DeclareOrderFields(ResultTable* table)
 {
     table->AddField(QStringLiteral("personId"), FieldKind::LargeInt, QStringLiteral("ش پرسنل"));
@@ -205,12 +235,14 @@ TOrderListBaseForm::TOrderListBaseForm(QWidget* parent, const QString& caption, 
     Button2 = new Quillon::ActionButton(aRefresh, filters);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setMinimumWidth(90);
+    RangeButton = new Quillon::DatePresetButton(DateEdit1, DateEdit2, aRefresh, QString::fromLatin1(objectName), filters);
 
     bar->addWidget(Quillon::FilterLabel(QStringLiteral("ازتاریخ :"), filters, "Label1"));
     bar->addWidget(DateEdit1);
     bar->addSpacing(12);
     bar->addWidget(Quillon::FilterLabel(QStringLiteral("تا تاریخ :"), filters, "Label2"));
     bar->addWidget(DateEdit2);
+    bar->addWidget(RangeButton);
     bar->addSpacing(12);
     bar->addWidget(sazmanLabel);
     bar->addWidget(sazmanCombo);
@@ -232,6 +264,8 @@ TOrderListBaseForm::TOrderListBaseForm(QWidget* parent, const QString& caption, 
     DBGrid1 = new Quillon::DataGrid(frame.middle);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setTable(FDMemTable1);
+    DBGrid1->setAmountFields(Quillon::OrderAmountFields());
+    Quillon::SetUpListGrid(DBGrid1, this, DateEdit1, DateEdit2);
     frame.middleLayout->addWidget(DBGrid1, 1);
 }
 

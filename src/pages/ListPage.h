@@ -18,6 +18,7 @@ class ResultTable;
 
 namespace Quillon {
 class DataGrid;
+class DatePresetButton;
 class SolarDatePicker;
 
 // A combo box whose items carry a value beside their caption. Its value is the value of the
@@ -72,6 +73,17 @@ void DeclareOrderFields(ResultTable* table);
 // A label for a filter bar.
 QLabel* FilterLabel(const QString& text, QWidget* parent, const char* name);
 
+// The money fields of the order grid: summed under the grid and exported as grouped numbers.
+QStringList OrderAmountFields();
+
+// A list's date range in its export file's name, as far as it is given ("1405-01-01 تا
+// 1405-01-31", "از 1405-01-01", "تا 1405-01-31", or nothing); slashes become "-".
+QString ListRangeText(const QString& fromDate, const QString& toDate);
+
+// Gives a list grid its remembered layout (under the page's object name) and its export name
+// (the page's title and the pickers' range, when it has pickers).
+void SetUpListGrid(DataGrid* grid, TPageForm* page, SolarDatePicker* from = nullptr, SolarDatePicker* to = nullptr);
+
 } // namespace Quillon
 
 // The common body of the final-orders and reserved-orders pages: a date range, a hidden
@@ -88,6 +100,7 @@ public:
     Quillon::ValueComboBox* sazmanCombo = nullptr;
     Quillon::ActionButton* Button2 = nullptr;   // "فیلتر"
     Quillon::ActionButton* Button1 = nullptr;   // "بازگشت"
+    Quillon::DatePresetButton* RangeButton = nullptr;
     Quillon::DataGrid* DBGrid1 = nullptr;
     ResultTable* FDMemTable1 = nullptr;
 

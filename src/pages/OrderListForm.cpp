@@ -27,7 +27,8 @@ TOrderListForm::TOrderListForm(QWidget* parent)
     if (auto* bar = qobject_cast<QHBoxLayout*>(Button2->parentWidget()->layout()))
         bar->insertWidget(bar->indexOf(Button2) + 1, PrintReceiptButton);
     DBGrid1->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGrid1->view()->addAction(aPrintReceipt);
+    // First in the row menu, before the grid's own export entries.
+    DBGrid1->view()->insertAction(DBGrid1->view()->actions().value(0), aPrintReceipt);
 }
 
 QString TOrderListForm::Endpoint() { return QStringLiteral("/Panel/api/ShopApi/OrderListFilterByData?"); }

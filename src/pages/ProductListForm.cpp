@@ -34,6 +34,9 @@ TProductListForm::TProductListForm(QWidget* parent) : TPageForm(parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->hideField(QStringLiteral("darsadOrPrice"));
     DBGrid1->setTable(FDMemTable1);
+    // Unit prices: grouped in an export, but not summed (a sum of a price list means nothing).
+    DBGrid1->setPriceFields({QStringLiteral("productPrice"), QStringLiteral("productOffPrice")});
+    Quillon::SetUpListGrid(DBGrid1, this);
     frame.middleLayout->addWidget(DBGrid1, 1);
 }
 

@@ -82,17 +82,14 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
         if (answer.status != 200)
             throw QuillonError(QStringLiteral("API Error %1 - %2").arg(answer.status).arg(answer.reason));
 
-        const Quillon::Json json = Quillon::ParseJson(answer.body.constData(), std::size_t(answer.body.size()));
-        // From here the service has answered 200, so it carried the request out; an answer we
-        // cannot read leaves its outcome unknown to us.
-        if (json.is_discarded() || !(json.is_array() || json.is_object()))
-            throw AnswerLostError(QStringLiteral("Invalid JSON response format"));
-        if (table) {
-            try {
-                Quillon::LoadJsonIntoTable(json, arrayField, *table);
-            } catch (const QuillonError& e) {
-                throw AnswerLostError(e.message());
-            }
+        // From here the service has answered 200, so it carried the request out: an answer we
+        // cannot read (no JSON array or object, "Invalid JSON response format", or one the
+        // table refuses) leaves its outcome unknown to us. Without a table it is only checked.
+        try {
+            Quillon::LoadJsonTextIntoTable(std::string_view(answer.body.constData(), std::size_t(answer.body.size())),
+                                           arrayField, table);
+        } catch (const QuillonError& e) {
+            throw AnswerLostError(e.message());
         }
     } catch (...) {
         // No half-filled table after a failure, whichever step failed.

@@ -1,21 +1,33 @@
 #pragma once
-// Loading a parsed JSON answer into a Result table: where the rows are, which columns the
-// table gets and how each JSON value is stored.
+// Loading a JSON answer into a Result table: where the rows are, which columns the table gets
+// and how each JSON value is stored.
 #include "Json.h"
+#include "QuillonError.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 class ResultTable;
 
 namespace Quillon {
 
-// Parses UTF-8 JSON text. Returns a discarded value (is_discarded()) when the text is not JSON.
+// Parses UTF-8 JSON text with the JSON library of request bodies. Returns a discarded value
+// (is_discarded()) when the text is not JSON.
 Json ParseJson(const char* data, std::size_t size);
 
-// Loads `answer` (a JSON array or object) into `table`.
+// Thrown when an answer is no JSON array or object: no JSON at all, or JSON of another kind.
+// Its message is "Invalid JSON response format".
+class InvalidJsonAnswer : public QuillonError {
+public:
+    InvalidJsonAnswer();
+};
+
+// Reads the JSON answer `text` (UTF-8) and loads it into `table`; with no table, only checks
+// that the text is a JSON array or object. The text is read in one pass over its bytes, in time
+// linear in its size, and the table keeps only the values the answer holds.
 //
 // Rows: an array answer is the row array; for an object, the member named `arrayField` when
 // it holds an array, else its first member holding an array, else the object itself as the
@@ -31,15 +43,32 @@ Json ParseJson(const char* data, std::size_t size);
 // "null"; a fraction in a whole-number field is rounded half to even; a whole number beyond
 // the signed 64-bit range is stored as null; long texts are kept whole).
 //
-// Throws QuillonError when the first element nests objects deeper than MaxNestingDepth, and
-// the table's error when a member would be stored into a calculated field (the rows posted up
-// to then stay).
+// Failures, each before the table is changed unless said otherwise:
+// - InvalidJsonAnswer when the text is no JSON array or object, also when the fault lies past
+//   rows already loaded (the table is then closed and gets back the column set it had);
+// - QuillonError when the answer nests objects or arrays deeper than MaxReadDepth, or its
+//   first element nests objects deeper than MaxNestingDepth;
+// - QuillonError when the first element would give more than MaxColumns columns or has more
+//   than MaxFirstElementMembers members, nested ones included, and when the rows times the
+//   fields would pass MaxCells (the table is then closed and gets back its column set): the
+//   table holds only the values the answer has, but grids and searches go through every cell;
+// - the table's error when a member would be stored into a calculated field (the rows posted
+//   up to then stay).
+void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, ResultTable* table);
+
+// The same for an answer already held as a JSON value (tests and screens build them so).
 void LoadJsonIntoTable(const Json& answer, const QString& arrayField, ResultTable& table);
 
 inline constexpr int MaxNestingDepth = 64;
+inline constexpr int MaxReadDepth = 256;
+inline constexpr int MaxColumns = 1000;
+inline constexpr int MaxFirstElementMembers = 2 * MaxColumns;
+inline constexpr std::size_t MaxCells = std::size_t(1) << 24;
 
-// Entry point of the fuzz target and of its corpus replay in the test suite: parses arbitrary
-// bytes and loads them into tables with and without declared fields. Returns 0.
+// Entry point of the fuzz target and of its corpus replay in the test suite: reads arbitrary
+// bytes, checks that they are taken for JSON exactly when the JSON library of request bodies
+// takes them (aborting otherwise), and loads them into tables with and without declared
+// fields. Returns 0.
 int FuzzMappingOneInput(const std::uint8_t* data, std::size_t size);
 
 } // namespace Quillon

@@ -1,14 +1,23 @@
-// The fuzz entry point for answers: arbitrary bytes go through parsing and mapping into tables
-// with and without declared fields, and every cell is read back. Failures the program reports
-// as QuillonError are expected outcomes; anything else (a crash, a sanitizer report, another
-// exception) is a fault.
+// The fuzz entry point for answers: arbitrary bytes are checked against the JSON library of
+// request bodies (both must take the same texts for JSON), then loaded into tables with and
+// without declared fields, and every cell is read back. Failures the program reports as
+// QuillonError are expected outcomes; anything else (a crash, a sanitizer report, another
+// exception, a disagreement on what is JSON) is a fault.
 #include "JsonMapping.h"
 #include "QuillonError.h"
 #include "ResultTable.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 namespace Quillon {
 
 namespace {
+
+// The other library is quadratic in the members of one object: compare on small inputs only
+// (the fuzzer's inputs are a few kilobytes).
+constexpr std::size_t MaxComparedSize = 64 * 1024;
 
 void readEverything(ResultTable& table)
 {
@@ -32,16 +41,42 @@ void readEverything(ResultTable& table)
     }
 }
 
-void loadTwice(const Json& answer, ResultTable& table, const QString& arrayField)
+void loadTwice(std::string_view text, ResultTable& table, const QString& arrayField)
 {
     for (int pass = 0; pass < 2; ++pass) {
         table.Close();
         try {
-            LoadJsonIntoTable(answer, arrayField, table);
+            LoadJsonTextIntoTable(text, arrayField, &table);
         } catch (const QuillonError&) {
-            // Too deep nesting, or a member stored into a calculated field.
+            // No JSON, too deep or too wide, or a member stored into a calculated field.
         }
         readEverything(table);
+    }
+}
+
+// Whether the reader of answers takes `text` for a JSON array or object exactly when the JSON
+// library of request bodies does. An answer refused for its depth is no disagreement, nor is
+// one with a NUL byte: the body library takes it for the end of the text, while the answer
+// reader refuses it (no JSON text holds one).
+void compareReaders(std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return;
+    const Json other = ParseJson(text.data(), text.size());
+    const bool otherTakes = !other.is_discarded() && (other.is_array() || other.is_object());
+    bool takes = true;
+    try {
+        LoadJsonTextIntoTable(text, {}, nullptr);
+    } catch (const InvalidJsonAnswer&) {
+        takes = false;
+    } catch (const QuillonError&) {
+        return;
+    }
+    if (takes != otherTakes) {
+        std::fprintf(stderr, "The answer reader %s this text, the body library %s it: %.*s\n",
+                     takes ? "takes" : "refuses", otherTakes ? "takes" : "refuses", int(std::min<std::size_t>(text.size(), 400)),
+                     text.data());
+        std::abort();
     }
 }
 
@@ -49,14 +84,14 @@ void loadTwice(const Json& answer, ResultTable& table, const QString& arrayField
 
 int FuzzMappingOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const Json answer = ParseJson(reinterpret_cast<const char*>(data), size);
-    if (answer.is_discarded() || !(answer.is_array() || answer.is_object()))
-        return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (size <= MaxComparedSize)
+        compareReaders(text);
 
     {
         ResultTable table;
-        loadTwice(answer, table, {});
-        loadTwice(answer, table, QStringLiteral("rows"));
+        loadTwice(text, table, {});
+        loadTwice(text, table, QStringLiteral("rows"));
     }
     {
         ResultTable table;
@@ -71,7 +106,7 @@ int FuzzMappingOneInput(const std::uint8_t* data, std::size_t size)
                                      const QVariant v = t.ValueOf(row, QStringLiteral("price"));
                                      return v.isNull() ? QVariant() : QVariant(v.toDouble() * 2);
                                  });
-        loadTwice(answer, table, QStringLiteral("items"));
+        loadTwice(text, table, QStringLiteral("items"));
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "ResultTable.h"
+#include "ColumnStore.h"
 #include "QuillonError.h"
 
 #include <QLocale>
@@ -274,6 +275,10 @@ void ResultTable::rebuildFields()
             m_fields.push_back(std::move(f));
         }
     }
+    m_stores.clear();
+    for (const FieldDef& f : m_fields)
+        if (!f.calc)
+            m_stores.emplace_back(f.kind);
     for (int i = 0; i < int(m_fields.size()); ++i) {
         const QString folded = m_fields[size_t(i)].name.toCaseFolded();
         if (!m_fieldByFolded.contains(folded))
@@ -331,12 +336,14 @@ void ResultTable::SetColumns(std::vector<Column> columns)
 
 void ResultTable::Close()
 {
-    if (!m_active && m_cells.empty() && !m_pendingRow)
+    const bool holdsValues = std::any_of(m_stores.begin(), m_stores.end(),
+                                         [](const ColumnStore& s) { return s.valueCount() > 0; });
+    if (!m_active && !holdsValues && !m_pendingRow)
         return;
     beginChange();
     m_active = false;
-    m_cells.clear();
-    m_cells.shrink_to_fit();
+    for (ColumnStore& s : m_stores)
+        s.clear();
     m_rowCount = 0;
     m_pendingRow = false;
     m_cursor = -1;
@@ -347,7 +354,8 @@ void ResultTable::Close()
 void ResultTable::OpenEmpty()
 {
     beginChange();
-    m_cells.clear();
+    for (ColumnStore& s : m_stores)
+        s.clear();
     m_rowCount = 0;
     m_pendingRow = false;
     m_active = true;
@@ -358,6 +366,8 @@ void ResultTable::OpenEmpty()
 void ResultTable::FinishLoad()
 {
     DiscardRow();
+    for (ColumnStore& s : m_stores)
+        s.shrink();
     m_cursor = m_rowCount > 0 ? 0 : -1;
     m_eof = m_rowCount == 0;
     endChange(true);
@@ -365,25 +375,75 @@ void ResultTable::FinishLoad()
 
 void ResultTable::ReserveRows(int rows)
 {
-    if (rows > 0)
-        m_cells.reserve(std::min(size_t(rows) * size_t(m_slots), MaxReservedCells));
+    if (rows <= 0 || m_stores.empty())
+        return;
+    const std::size_t each = std::min(std::size_t(rows), MaxReservedCells / m_stores.size());
+    for (ColumnStore& s : m_stores)
+        s.reserve(each);
 }
 
 int ResultTable::AppendRow()
 {
     if (m_pendingRow)
         DiscardRow();
-    m_cells.resize(m_cells.size() + size_t(m_slots));
     m_pendingRow = true;
     return m_rowCount;
 }
 
-void ResultTable::SetStoredValue(int row, int field, QVariant value)
+ColumnStore& ResultTable::writableStore(int row, int field)
 {
     const FieldDef& f = m_fields.at(size_t(field));
     if (f.calc)
         throw QuillonError(QStringLiteral("به فیلد محاسباتی «%1» نمی‌توان مقدار داد").arg(f.name));
-    m_cells[size_t(row) * size_t(m_slots) + size_t(f.slot)] = std::move(value);
+    if (!m_pendingRow || row != m_rowCount)
+        throw QuillonError(QStringLiteral("فقط به ردیف در حال افزودن می‌توان مقدار داد"));
+    return m_stores[size_t(f.slot)];
+}
+
+void ResultTable::SetStoredValue(int row, int field, QVariant value)
+{
+    writableStore(row, field).setVariant(row, value);
+}
+
+void ResultTable::SetStoredInteger(int row, int field, qint64 value)
+{
+    ColumnStore& s = writableStore(row, field);
+    if (s.kind() == FieldKind::LargeInt)
+        s.setInteger(row, value);
+    else
+        s.setVariant(row, QVariant(value));
+}
+
+void ResultTable::SetStoredFloat(int row, int field, double value)
+{
+    ColumnStore& s = writableStore(row, field);
+    if (s.kind() == FieldKind::Float)
+        s.setFloat(row, value);
+    else
+        s.setVariant(row, QVariant(value));
+}
+
+void ResultTable::SetStoredBoolean(int row, int field, bool value)
+{
+    ColumnStore& s = writableStore(row, field);
+    if (s.kind() == FieldKind::Boolean)
+        s.setBoolean(row, value);
+    else
+        s.setVariant(row, QVariant(value));
+}
+
+void ResultTable::SetStoredText(int row, int field, std::string_view utf8)
+{
+    ColumnStore& s = writableStore(row, field);
+    if (s.kind() == FieldKind::Text)
+        s.setText(row, utf8);
+    else
+        s.setVariant(row, QVariant(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
+}
+
+void ResultTable::SetStoredNull(int row, int field)
+{
+    writableStore(row, field).clearRow(row);
 }
 
 void ResultTable::PostRow()
@@ -400,8 +460,17 @@ void ResultTable::DiscardRow()
 {
     if (!m_pendingRow)
         return;
-    m_cells.resize(size_t(m_rowCount) * size_t(m_slots));
+    for (ColumnStore& s : m_stores)
+        s.clearRow(m_rowCount);
     m_pendingRow = false;
+}
+
+std::size_t ResultTable::StorageBytes() const
+{
+    std::size_t total = 0;
+    for (const ColumnStore& s : m_stores)
+        total += s.bytes();
+    return total;
 }
 
 void ResultTable::First()
@@ -468,17 +537,12 @@ ResultField ResultTable::FieldByName(const QString& name) const
     return ResultField(this, index);
 }
 
-const QVariant& ResultTable::stored(int row, int slot) const
-{
-    return m_cells[size_t(row) * size_t(m_slots) + size_t(slot)];
-}
-
 QVariant ResultTable::fieldValue(int row, int field) const
 {
     const FieldDef& f = m_fields[size_t(field)];
     if (f.calc)
         return f.calc(*this, row);
-    return stored(row, f.slot);
+    return m_stores[size_t(f.slot)].value(row);
 }
 
 QVariant ResultTable::value(int row, int column) const
@@ -490,9 +554,28 @@ QVariant ResultTable::value(int row, int column) const
 
 QString ResultTable::displayText(int row, int column) const
 {
-    if (column < 0 || column >= FieldCount())
+    if (row < 0 || row >= RecordCount() || column < 0 || column >= FieldCount())
         return {};
-    return FormatValue(value(row, column), m_fields[size_t(column)].kind);
+    const FieldDef& f = m_fields[size_t(column)];
+    if (f.calc)
+        return FormatValue(f.calc(*this, row), f.kind);
+    // Straight from the stored value, without a QVariant in between.
+    const ColumnStore& s = m_stores[size_t(f.slot)];
+    const std::ptrdiff_t pos = s.position(row);
+    if (pos < 0)
+        return {};
+    switch (s.kind()) {
+    case FieldKind::LargeInt:
+        return QString::number(s.integerAt(pos));
+    case FieldKind::Float:
+        return formatFloat(s.floatAt(pos));
+    case FieldKind::Boolean:
+        return s.booleanAt(pos) ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldKind::Text:
+        break;
+    }
+    const std::string_view t = s.textAt(pos);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
 QVariant ResultTable::ValueOf(int row, const QString& fieldName) const

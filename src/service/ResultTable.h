@@ -6,17 +6,23 @@
 // declared in advance by its page (kind, title, width, calculated fields), rows of values and
 // an open or closed state. Without declared fields it has one field per column; with declared
 // fields only those are visible and only they hold values.
+//
+// Stored values are kept by column and by kind (see ColumnStore): a null takes no room, so a
+// table holds no more values than its answer had members.
+#include "FieldKind.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
+#include <string_view>
 #include <vector>
 
-enum class FieldKind { Text, LargeInt, Float, Boolean };
-
+class ColumnStore;
 class ResultTable;
 
 // A handle to one field of a table. Reading it reads the table's current row. Handles stay
@@ -121,12 +127,22 @@ public:
     // beyond that grows as they are appended.
     void ReserveRows(int rows);
     static constexpr std::size_t MaxReservedCells = std::size_t(1) << 21;
-    // Appends a row of nulls and returns its index; values are set with SetStoredValue and the
-    // row becomes visible with PostRow. DiscardRow drops an appended but unposted row.
+    // Appends a row of nulls and returns its index; values are set with SetStoredValue (or the
+    // typed setters) and the row becomes visible with PostRow. DiscardRow drops an appended but
+    // unposted row. Only the appended row takes values, and a calculated field none: either
+    // throws QuillonError.
     int AppendRow();
-    void SetStoredValue(int row, int field, QVariant value);
+    void SetStoredValue(int row, int field, QVariant value);   // converted to the field's kind
+    void SetStoredInteger(int row, int field, qint64 value);
+    void SetStoredFloat(int row, int field, double value);
+    void SetStoredBoolean(int row, int field, bool value);
+    void SetStoredText(int row, int field, std::string_view utf8);
+    void SetStoredNull(int row, int field);
     void PostRow();
     void DiscardRow();
+
+    // Memory held by the stored values, in bytes.
+    std::size_t StorageBytes() const;
 
 signals:
     void aboutToReset();   // rows or fields are about to change as a whole
@@ -147,7 +163,7 @@ private:
     void rebuildFields();
     void beginChange();
     void endChange(bool isLoad = false);
-    const QVariant& stored(int row, int slot) const;
+    ColumnStore& writableStore(int row, int field);
     QVariant fieldValue(int row, int field) const;
 
     friend class ResultField;
@@ -157,7 +173,7 @@ private:
     std::vector<FieldDef> m_fields;
     QHash<QString, int> m_fieldByFolded;         // case-folded name -> field index
     int m_slots = 0;
-    std::vector<QVariant> m_cells;   // row-major, m_slots values per row
+    std::vector<ColumnStore> m_stores;   // one per slot
     int m_rowCount = 0;               // posted rows
     bool m_pendingRow = false;
     bool m_active = false;

@@ -1,9 +1,8 @@
 #include "TokenStore.h"
 #include "QuillonError.h"
+#include "UserSettings.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 
 #include <optional>
@@ -11,33 +10,6 @@
 namespace TLib {
 
 namespace {
-
-QSettings openSettings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Nurvexa"), QStringLiteral("Halvora"));
-}
-
-// Where the settings live in a file, make it private before anything is written to it; the
-// file is replaced atomically on each write and keeps the mode of the file it replaces. On
-// Windows the settings are a registry key and fileName() names that key, not a file.
-void makePrivate(const QString& fileName)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(fileName);
-#else
-    constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (fileName.isEmpty() || !QDir::isAbsolutePath(fileName))
-        return;
-    QFileInfo info(fileName);
-    if (!info.exists()) {
-        QDir().mkpath(info.absolutePath());
-        QFile file(fileName);
-        if (file.open(QIODevice::WriteOnly, OwnerOnly))
-            file.close();
-    }
-    QFile::setPermissions(fileName, OwnerOnly);
-#endif
-}
 
 // The whole content of a settings file; empty when it cannot be read.
 QByteArray fileBytes(const QString& fileName)
@@ -54,7 +26,7 @@ const char16_t Key[] = u"kobultas";
 
 QString GetSetting(const QString& strVarName)
 {
-    QSettings settings = openSettings();
+    QSettings settings = Quillon::OpenSettings();
     if (settings.status() != QSettings::NoError)
         return {};
     const QVariant value = settings.value(strVarName);
@@ -65,8 +37,8 @@ QString GetSetting(const QString& strVarName)
 
 void SaveSetting(const QString& strVarName, const QString& strValue)
 {
-    QSettings settings = openSettings();
-    makePrivate(settings.fileName());
+    QSettings settings = Quillon::OpenSettings();
+    Quillon::MakeSettingsPrivate(settings.fileName());
     // A damaged file reads with FormatError, and QSettings keeps the first error it met, so the
     // status after the write can neither confirm the write nor show its AccessError. Such a file
     // is never one QSettings wrote itself: the write succeeded when the file's bytes changed.
@@ -79,7 +51,7 @@ void SaveSetting(const QString& strVarName, const QString& strValue)
                                  : settings.status() == QSettings::NoError;
     if (!written)
         throw QuillonError(QStringLiteral("ذخیره تنظیمات «%1» ممکن نشد").arg(strVarName));
-    makePrivate(settings.fileName());
+    Quillon::MakeSettingsPrivate(settings.fileName());
 }
 
 QString Code(const QString& S)

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "app/DataGrid.h"
+#include "app/DatePresetButton.h"
 #include "app/PageHost.h"
 #include "app/SolarDatePicker.h"
 #include "calendar/SolarUtl.h"
@@ -14,7 +15,9 @@
 #include "pages/ProductListForm.h"
 #include "pages/RezerveListForm.h"
 
+#include <QMenu>
 #include <QPainter>
+#include <QTableView>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -75,6 +78,33 @@ ScreenRegistrar lists(u"list pages"_qs, [] {
 
     TLib::Show<TProductListForm>();
     stage.save(u"productlist"_qs);
+});
+
+// The final-orders page over the last three months, searched and sorted by invoice amount,
+// with the totals strip under the grid; then the range presets menu.
+ScreenRegistrar totals(u"list with totals strip"_qs, [] {
+    ListsStage stage;
+    auto* orders = TLib::Show<TOrderListForm>();
+    const auto from = SolarUtl::DecodeSolarYmd(QDate::currentDate().addDays(-90));
+    orders->DateEdit1->setText(SolarUtl::SolarYmdToString(from.year, from.month, from.day, QLatin1Char('/')));
+    orders->aRefresh->trigger();
+    orders->DBGrid1->view()->sortByColumn(7, Qt::DescendingOrder);
+    stage.save(u"orderlist-sorted-totals"_qs);
+    const QString firstName = orders->DBGrid1->view()->model()->index(0, 1).data().toString();
+    orders->DBGrid1->setSearchText(firstName.section(QLatin1Char(' '), 0, 0));
+    stage.save(u"orderlist-searched-totals"_qs);
+
+    QMenu* presets = orders->RangeButton->menu();
+    presets->popup(orders->RangeButton->mapToGlobal(QPoint(0, orders->RangeButton->height())));
+    QTRY_VERIFY(presets->isVisible());
+    QPixmap shot = stage.host.grab();
+    QPainter p(&shot);
+    p.drawPixmap(orders->RangeButton->mapTo(&stage.host, QPoint(orders->RangeButton->width() - presets->width(),
+                                                                orders->RangeButton->height())),
+                 presets->grab());
+    p.end();
+    QVERIFY(shot.save(OutputDir(u"screens"_qs) + u"/orderlist-range-presets.png"_qs));
+    presets->hide();
 });
 
 // The final-orders page with the from-date calendar dropped down over it.

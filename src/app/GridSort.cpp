@@ -1,0 +1,106 @@
+#include "app/GridSort.h"
+
+#include "calendar/SolarUtl.h"
+#include "service/ResultTable.h"
+
+#include <QCollator>
+#include <QLocale>
+
+namespace Quillon {
+
+QString FoldForSorting(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u == 0x0643)                               // Arabic kaf
+            c = QChar(0x06A9);
+        else if (u == 0x064A || u == 0x0649)           // Arabic yeh, alef maksura
+            c = QChar(0x06CC);
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+    }
+    return out;
+}
+
+void ColumnSortKeys::clear()
+{
+    keys_.clear();
+    column_ = -1;
+}
+
+void ColumnSortKeys::build(const ResultTable& table, int column)
+{
+    clear();
+    if (column < 0 || column >= table.FieldCount())
+        return;
+    const FieldKind kind = table.FieldAt(column).Kind();
+    fractions_ = kind == FieldKind::Float;
+    QCollator collator(QLocale(QLocale::Persian, QLocale::Iran));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int rows = table.RecordCount();
+    keys_.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        Key& key = keys_[size_t(r)];
+        const QVariant value = table.value(r, column);
+        if (value.isNull())
+            continue;
+        switch (kind) {
+        case FieldKind::LargeInt:
+            key.group = Group::Number;
+            key.whole = value.toLongLong();
+            continue;
+        case FieldKind::Float:
+            key.group = Group::Number;
+            key.fraction = value.toDouble();
+            continue;
+        case FieldKind::Boolean:
+            key.group = Group::Number;
+            key.whole = value.toBool() ? 1 : 0;
+            continue;
+        case FieldKind::Text:
+            break;
+        }
+        const QString text = FoldForSorting(table.displayText(r, column)).trimmed();
+        if (text.isEmpty())
+            continue;
+        const qsizetype blank = text.indexOf(u' ');
+        const SolarUtl::SolarYmd date = SolarUtl::ParseSolarDate(blank < 0 ? text : text.left(blank), true);
+        if (date.ok) {
+            key.group = Group::Date;
+            key.whole = date.year * 10000 + date.month * 100 + date.day;
+        } else {
+            key.group = Group::Text;
+        }
+        key.text = collator.sortKey(text);
+    }
+    column_ = column;
+}
+
+bool ColumnSortKeys::less(int leftRecord, int rightRecord) const
+{
+    if (leftRecord < 0 || rightRecord < 0 || size_t(leftRecord) >= keys_.size() || size_t(rightRecord) >= keys_.size())
+        return leftRecord < rightRecord;
+    const Key& l = keys_[size_t(leftRecord)];
+    const Key& r = keys_[size_t(rightRecord)];
+    if (l.group != r.group)
+        return l.group < r.group;
+    switch (l.group) {
+    case Group::Empty:
+        return false;
+    case Group::Number:
+        return fractions_ ? l.fraction < r.fraction : l.whole < r.whole;
+    case Group::Date:
+        if (l.whole != r.whole)
+            return l.whole < r.whole;
+        break;
+    case Group::Text:
+        break;
+    }
+    return l.text && r.text && l.text->compare(*r.text) < 0;
+}
+
+} // namespace Quillon

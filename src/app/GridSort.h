@@ -1,0 +1,42 @@
+#pragma once
+// The order of a grid column when the user sorts by it: numbers by value, Solar dates by date
+// (a date may be followed by more text, such as a time), other text by Persian collation with
+// the Arabic and Persian forms of kaf and yeh alike and digits compared as numbers. Empty
+// cells come first in ascending order, then dates, then other text; equal cells keep their
+// order.
+#include <QCollatorSortKey>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class ResultTable;
+
+namespace Quillon {
+
+// Arabic kaf and yeh (and alef maksura) become the Persian letters, Persian and Arabic-Indic
+// digits ASCII digits, so that both spellings of a name sort as one.
+QString FoldForSorting(const QString& text);
+
+// Sort keys of every record of one column, built once per column and load.
+class ColumnSortKeys {
+public:
+    void build(const ResultTable& table, int column);
+    void clear();
+    int column() const { return column_; }
+    bool less(int leftRecord, int rightRecord) const;
+
+private:
+    enum class Group { Empty, Number, Date, Text };
+    struct Key {
+        Group group = Group::Empty;
+        qint64 whole = 0;     // whole numbers; a date as yyyymmdd
+        double fraction = 0;  // numbers of a fraction column
+        std::optional<QCollatorSortKey> text;
+    };
+    std::vector<Key> keys_;
+    int column_ = -1;
+    bool fractions_ = false;
+};
+
+} // namespace Quillon

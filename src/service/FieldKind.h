@@ -1,0 +1,3 @@
+#pragma once
+// The kinds of value a Result table's column holds.
+enum class FieldKind { Text, LargeInt, Float, Boolean };

@@ -1,0 +1,40 @@
+#include "UserSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace Quillon {
+
+QSettings OpenSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Nurvexa"), QStringLiteral("Halvora"));
+}
+
+void MakeSettingsPrivate(const QString& fileName)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(fileName);
+#else
+    constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (fileName.isEmpty() || !QDir::isAbsolutePath(fileName))
+        return;
+    QFileInfo info(fileName);
+    if (!info.exists()) {
+        QDir().mkpath(info.absolutePath());
+        QFile file(fileName);
+        if (file.open(QIODevice::WriteOnly, OwnerOnly))
+            file.close();
+    }
+    QFile::setPermissions(fileName, OwnerOnly);
+#endif
+}
+
+QString UserSettingsGroup(const QString& userName)
+{
+    const QByteArray encoded = QUrl::toPercentEncoding(userName.isEmpty() ? QStringLiteral("-") : userName);
+    return QStringLiteral("Users/") + QString::fromLatin1(encoded);
+}
+
+} // namespace Quillon
