@@ -234,7 +234,7 @@ void TestExecutor::bodyOnEveryMethod()
     server_->enqueue(200, R"({"status":true,"message":"done"})");
     TLib::Api_Execute(u"/Panel/api/ShopApi/TransactionNaghdiListFilterByData"_qs, ApiMethod(method), table_.get(),
                       true, body);
-    QCOMPARE(body, before);   // the caller's body is untouched
+    QVERIFY(body == before);   // the caller's body is untouched
     const auto r = server_->requests().value(0);
     QCOMPARE(r.method, verb);
     QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
