@@ -62,8 +62,9 @@ private slots:
         QCOMPARE(p->BitBtn1->text(), u"تایید کد و ورود"_qs);
         QCOMPARE(p->txtPassWord->echoMode(), QLineEdit::Password);
         // The code shows as "*", whatever the platform's own mask is.
-        QCOMPARE(p->txtPassWord->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, p->txtPassWord),
-                 int('*'));
+        p->txtPassWord->setText(u"123"_qs);
+        QCOMPARE(p->txtPassWord->displayText(), u"***"_qs);
+        p->txtPassWord->clear();
         QCOMPARE(p->font().pointSize(), 8);
         QCOMPARE(p->txtMobile->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(QApplication::focusWidget(), p->txtMobile);

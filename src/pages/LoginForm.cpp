@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -53,6 +54,23 @@ QPixmap titleIcon()
     p.drawRoundedRect(QRectF(4, 17, 24, 13), 6, 6);
     return pixmap;
 }
+
+} // namespace
+
+namespace {
+
+// The application's style, but a password box masks with "*". (A style sheet hint is not enough:
+// a box inside a page with its own style sheet keeps the platform's dot.)
+class StarMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -129,7 +147,9 @@ TLoginForm::TLoginForm(QWidget* parent) : TPageForm(parent)
     txtPassWord->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     txtPassWord->setEchoMode(QLineEdit::Password);
     // The code shows as "*" whatever the platform's own password character is.
-    txtPassWord->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    auto* mask = new StarMaskStyle;
+    mask->setParent(txtPassWord);
+    txtPassWord->setStyle(mask);
     txtPassWord->setEnabled(false);
     form->addWidget(txtPassWord);
     BitBtn1 = new Quillon::ActionButton(aLogin, inner);
