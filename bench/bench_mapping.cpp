@@ -60,10 +60,18 @@ std::string makeAnswer(int rows)
     return s;
 }
 
+// An answer as the transport hands it over: with room beyond its bytes, so that simdjson (the
+// floor) and the mapping both read it in place.
+std::string withSlack(std::string s)
+{
+    s.reserve(s.size() + Quillon::AnswerReadSlack);
+    return s;
+}
+
 const std::string& answer(int rows)
 {
-    static const std::string small = makeAnswer(1000);
-    static const std::string large = makeAnswer(100000);
+    static const std::string small = withSlack(makeAnswer(1000));
+    static const std::string large = withSlack(makeAnswer(100000));
     return rows == 1000 ? small : large;
 }
 
@@ -94,7 +102,7 @@ std::string rowsBesideWideObject()
 
 void loadAnswer(const std::string& text, ResultTable& table)
 {
-    Quillon::LoadJsonTextIntoTable(text, {}, &table);
+    Quillon::LoadJsonTextIntoTable(text, {}, &table, text.capacity());
 }
 
 void BM_SimdjsonParse(benchmark::State& state)

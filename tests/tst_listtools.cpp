@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <QTableView>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "app/DataGrid.h"
 #include "app/DatePresetButton.h"
 #include "app/GridExport.h"
@@ -117,8 +121,62 @@ struct Grid {
     }
 };
 
-// Runs a Python script of Debian's interpreter (which has openpyxl) and parses its JSON output.
-Json runPython(const QString& script, const QString& file)
+#ifdef Q_OS_WIN
+// The Linux path of a file of the Windows side, by Wine's own translation.
+QString unixPathOf(const QString& path)
+{
+    using ToUnix = char* (*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix)
+        return {};
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    char* unix = toUnix(native.c_str());
+    const QString result = unix ? QString::fromUtf8(unix) : QString();
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Under Wine, Debian's interpreter starts through "start /unix", which neither waits for it nor
+// hands its output back: the script's output goes to a file, renamed into place once complete.
+QByteArray pythonOutput(const QString& script, const QString& file)
+{
+    const QString dir = QFileInfo(file).absolutePath();
+    const QString runner = dir + QStringLiteral("/readback.py");
+    const QString output = dir + QStringLiteral("/readback.json");
+    QFile::remove(output);
+    QFile code(runner);
+    if (!code.open(QIODevice::WriteOnly))
+        return {};
+    code.write(R"(import contextlib, io, json, os, sys, traceback
+script = open(sys.argv.pop(1), encoding="utf-8").read()
+out = sys.argv.pop()
+buf = io.StringIO()
+try:
+    with contextlib.redirect_stdout(buf):
+        exec(compile(script, "<read-back>", "exec"))
+except BaseException:
+    buf = io.StringIO(json.dumps({"error": traceback.format_exc()}))
+with open(out + ".part", "w", encoding="utf-8") as f:
+    f.write(buf.getvalue())
+os.rename(out + ".part", out)
+)");
+    code.close();
+    QFile body(dir + QStringLiteral("/readback-script.py"));
+    if (!body.open(QIODevice::WriteOnly))
+        return {};
+    body.write(script.toUtf8());
+    body.close();
+    QProcess::execute(QStringLiteral("start.exe"),
+                      {QStringLiteral("/unix"), QStringLiteral("/usr/bin/python3"), unixPathOf(runner),
+                       unixPathOf(body.fileName()), unixPathOf(file), unixPathOf(output)});
+    if (!QuillonTest::WaitFor([&] { return QFile::exists(output); }, 60000))
+        return {};
+    QFile answer(output);
+    return answer.open(QIODevice::ReadOnly) ? answer.readAll() : QByteArray();
+}
+#else
+QByteArray pythonOutput(const QString& script, const QString& file)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
@@ -126,7 +184,18 @@ Json runPython(const QString& script, const QString& file)
         qWarning("python: %s", python.readAllStandardError().constData());
         return {};
     }
-    return Json::parse(python.readAllStandardOutput().toStdString(), nullptr, false);
+    return python.readAllStandardOutput();
+}
+#endif
+
+// Runs a Python script of Debian's interpreter (which has openpyxl) on `file` and parses its
+// JSON output.
+Json runPython(const QString& script, const QString& file)
+{
+    const Json read = Json::parse(pythonOutput(script, file).toStdString(), nullptr, false);
+    if (read.is_object() && read.contains("error"))
+        qWarning("python: %s", read["error"].get<std::string>().c_str());
+    return read;
 }
 
 QList<QStringList> rowsOf(const Json& rows)

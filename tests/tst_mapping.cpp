@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "service/JsonMapping.h"
@@ -67,6 +68,7 @@ private slots:
     void calculatedFieldCollisionFails();
     void deepNestingIsRefused();
     void brokenTextAfterRowsLeavesNoRows();
+    void answerReadInPlaceEndsAtItsText();
     void wideFirstElementIsRefused();
     void memoryFollowsTheAnswerNotRowsTimesColumns();
     void wideObjectIsReadInLinearTime();
@@ -267,6 +269,38 @@ std::string wideObject(int count)
     return s + "}";
 }
 } // namespace
+
+// An answer read where it lies may have anything in the room beyond it; none of that is taken
+// for the answer, so a cut-off answer stays broken.
+void TestMapping::answerReadInPlaceEndsAtItsText()
+{
+    struct Case {
+        const char* text;
+        const char* beyond;
+        const char* rows;   // nullptr: refused as no JSON
+    };
+    const Case cases[] = {
+        {R"([{"x":1},{"x":2)", R"(}])", nullptr},
+        {R"([{"x":"ab)", R"(c"}])", nullptr},
+        {R"([{"x":12)", R"(3}])", nullptr},
+        {R"([{"x":tr)", R"(ue}])", nullptr},
+        {R"([{"x":1}])", R"(,{"x":2}])", "1"},
+    };
+    for (const Case& c : cases) {
+        std::string buffer = std::string(c.text) + c.beyond;
+        buffer.append(Quillon::AnswerReadSlack, ' ');
+        const std::string_view text(buffer.data(), std::strlen(c.text));
+        ResultTable t;
+        if (!c.rows) {
+            QVERIFY_THROWS_EXCEPTION(Quillon::InvalidJsonAnswer,
+                                     Quillon::LoadJsonTextIntoTable(text, {}, &t, buffer.size()));
+            QVERIFY2(!t.Active(), c.text);
+            continue;
+        }
+        Quillon::LoadJsonTextIntoTable(text, {}, &t, buffer.size());
+        QCOMPARE(rows(t), QString::fromUtf8(c.rows));
+    }
+}
 
 void TestMapping::wideFirstElementIsRefused()
 {

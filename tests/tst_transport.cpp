@@ -164,7 +164,10 @@ void TestTransport::trustedCertificateIsAccepted()
     service.enqueue(200, R"([{"a":1}])");
     Session().BaseUrl = service.baseUrl();
     ResultTable table;
-    TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/GetShopProduct"), ApiMethod::GET, &table, false);
+    const QString refusal = QuillonTest::FailureOf([&] {
+        TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/GetShopProduct"), ApiMethod::GET, &table, false);
+    });
+    QCOMPARE(refusal, QStringLiteral("<no error>"));
     QCOMPARE(table.RecordCount(), 1);
 
     // A redirect from the secure service to plain HTTP is another origin: nothing goes there.

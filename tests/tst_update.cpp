@@ -27,19 +27,23 @@ class TestUpdate : public QObject {
     QTemporaryDir dir_;
     QString marker_;
 
+    QString updater() const
+    {
+#ifdef Q_OS_WIN
+        return dir_.filePath(u"UpdateTools.exe"_qs);
+#else
+        return dir_.filePath(u"UpdateTools"_qs);
+#endif
+    }
+
 private slots:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(dir_.isValid());
-        // A stand-in updater that leaves a marker file behind.
+        // A stand-in updater, a program that leaves a marker file in its folder.
         marker_ = dir_.filePath(u"updater-ran"_qs);
-        const QString script = dir_.filePath(u"UpdateTools"_qs);
-        QFile f(script);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho ran > '" + marker_.toUtf8() + "'\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        QVERIFY(QFile::copy(QStringLiteral(QUILLON_UPDATER_STANDIN), updater()));
     }
     void cleanupTestCase() { Quillon::SetUpdaterPath(QString()); }
 
@@ -94,7 +98,7 @@ private slots:
         QFETCH(bool, update);
         QFETCH(bool, updaterPresent);
         QFile::remove(marker_);
-        Quillon::SetUpdaterPath(updaterPresent ? dir_.filePath(u"UpdateTools"_qs) : dir_.filePath(u"missing"_qs));
+        Quillon::SetUpdaterPath(updaterPresent ? updater() : dir_.filePath(u"missing"_qs));
         SandboxSession s;
         TMainForm w;
         Session().BuildDate = build;

@@ -4,9 +4,9 @@
 #include "calendar/SolarUtl.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 
@@ -109,9 +109,11 @@ std::string solarToIso(const std::string& text, const std::string& name)
 {
     // Clients write dates with their own regional separator, which need not be this machine's:
     // the punctuation mark or symbol after the year is read as "/" (both times it must appear).
+    // A plain scan, no QRegularExpression: this runs on the listener's worker threads, and the
+    // per-thread matching stack Qt keeps for them is freed wrongly at thread exit on MinGW.
     QString date = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    const qsizetype afterYear = date.indexOf(QRegularExpression(QStringLiteral("[^0-9]")));
-    const QChar divider = afterYear > 0 ? date[afterYear] : QChar();
+    const auto notDigit = std::find_if(date.cbegin(), date.cend(), [](QChar c) { return c < u'0' || c > u'9'; });
+    const QChar divider = notDigit != date.cbegin() && notDigit != date.cend() ? *notDigit : QChar();
     if (divider.isPunct() || divider.isSymbol())
         date.replace(divider, QLatin1Char('/'));
     const SolarUtl::SolarYmd ymd = SolarUtl::ParseSolarDate(date, /*shortParts=*/true);

@@ -6,6 +6,9 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+#include <utility>
+
 namespace Quillon {
 
 QString FoldForSorting(const QString& text)
@@ -38,11 +41,9 @@ void ColumnSortKeys::build(const ResultTable& table, int column)
         return;
     const FieldKind kind = table.FieldAt(column).Kind();
     fractions_ = kind == FieldKind::Float;
-    QCollator collator(QLocale(QLocale::Persian, QLocale::Iran));
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const int rows = table.RecordCount();
     keys_.resize(size_t(rows));
+    std::vector<std::pair<QString, int>> texts; // folded text, record
     for (int r = 0; r < rows; ++r) {
         Key& key = keys_[size_t(r)];
         const QVariant value = table.value(r, column);
@@ -64,7 +65,7 @@ void ColumnSortKeys::build(const ResultTable& table, int column)
         case FieldKind::Text:
             break;
         }
-        const QString text = FoldForSorting(table.displayText(r, column)).trimmed();
+        QString text = FoldForSorting(table.displayText(r, column)).trimmed();
         if (text.isEmpty())
             continue;
         const qsizetype blank = text.indexOf(u' ');
@@ -75,7 +76,22 @@ void ColumnSortKeys::build(const ResultTable& table, int column)
         } else {
             key.group = Group::Text;
         }
-        key.text = collator.sortKey(text);
+        texts.emplace_back(std::move(text), r);
+    }
+
+    // The texts are ranked once with the collator's own comparison. Collation keys are not
+    // used: Qt's Windows collator builds them in a buffer of twice their size and compares
+    // them as 16-bit units, which orders words at random.
+    QCollator collator(QLocale(QLocale::Persian, QLocale::Iran));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(texts.begin(), texts.end(),
+              [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+    int rank = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0 && collator.compare(texts[i - 1].first, texts[i].first) != 0)
+            ++rank;
+        keys_[size_t(texts[i].second)].rank = rank;
     }
     column_ = column;
 }
@@ -100,7 +116,7 @@ bool ColumnSortKeys::less(int leftRecord, int rightRecord) const
     case Group::Text:
         break;
     }
-    return l.text && r.text && l.text->compare(*r.text) < 0;
+    return l.rank < r.rank;
 }
 
 } // namespace Quillon

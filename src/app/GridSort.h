@@ -4,10 +4,8 @@
 // the Arabic and Persian forms of kaf and yeh alike and digits compared as numbers. Empty
 // cells come first in ascending order, then dates, then other text; equal cells keep their
 // order.
-#include <QCollatorSortKey>
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 class ResultTable;
@@ -32,7 +30,7 @@ private:
         Group group = Group::Empty;
         qint64 whole = 0;     // whole numbers; a date as yyyymmdd
         double fraction = 0;  // numbers of a fraction column
-        std::optional<QCollatorSortKey> text;
+        int rank = 0;         // the text's place among the column's texts; equal texts share it
     };
     std::vector<Key> keys_;
     int column_ = -1;

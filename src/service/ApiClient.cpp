@@ -87,7 +87,7 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
         // table refuses) leaves its outcome unknown to us. Without a table it is only checked.
         try {
             Quillon::LoadJsonTextIntoTable(std::string_view(answer.body.constData(), std::size_t(answer.body.size())),
-                                           arrayField, table);
+                                           arrayField, table, std::size_t(answer.body.capacity()));
         } catch (const QuillonError& e) {
             throw AnswerLostError(e.message());
         }

@@ -169,6 +169,10 @@ void ColumnStore::reserve(std::size_t values)
         break;
     case FieldKind::Text:
         m_textEnds.reserve(values);
+        // Room for texts as long on average as those held so far: the buffer then need not
+        // double (copying everything) as it fills.
+        if (m_count > 0 && values > m_count)
+            m_text.reserve(m_text.size() + (m_text.size() / m_count + 1) * (values - m_count));
         break;
     }
 }

@@ -33,7 +33,7 @@ public:
     void clearRow(int row);
 
     void clear();                         // drops every value and frees the memory
-    void reserve(std::size_t values);     // room for that many values to come
+    void reserve(std::size_t values);     // room for that many values in all
     void shrink();                        // gives back room that was grown but not used
 
     // The position of a row's value, -1 when the row has none.

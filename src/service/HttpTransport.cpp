@@ -1,4 +1,6 @@
 #include "HttpTransport.h"
+#include "ExtraAuthority.h"
+#include "JsonMapping.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -23,6 +25,13 @@ namespace {
 
 bool g_inFlight = false;
 bool g_callUnderWay = false;
+
+// The authorities trusted besides the system's (a build for a local service).
+QList<QSslCertificate>& extraAuthorities()
+{
+    static QList<QSslCertificate> authorities;
+    return authorities;
+}
 
 QPointer<QNetworkAccessManager>& managerSlot()
 {
@@ -262,11 +271,18 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
         reply->abort();
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+        if (ExtraAuthorityCompletesChain(errors, reply->sslConfiguration().peerCertificateChain(), extraAuthorities()))
+            reply->ignoreSslErrors(errors);
+    });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > MaxAnswerBytes && !result.tooLarge) {
             result.tooLarge = true;
             reply->abort();
+        } else if (length.isValid() && length.toLongLong() > 0) {
+            // Room for the whole answer and the reader's slack: no copy as it arrives or is read.
+            result.body.reserve(qsizetype(length.toLongLong() + qint64(AnswerReadSlack)));
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
@@ -322,6 +338,7 @@ bool SetExtraCaCertificates(const QString& path)
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificates(certificates);
     QSslConfiguration::setDefaultConfiguration(configuration);
+    Quillon::extraAuthorities().append(certificates);
     // A fresh manager, so that no earlier verdict on a host's certificate is reused.
     Quillon::ResetNetworkManager();
     return true;

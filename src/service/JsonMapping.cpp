@@ -808,9 +808,15 @@ private:
 
 } // namespace
 
-void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, ResultTable* table)
+void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, ResultTable* table, std::size_t readable)
 {
-    const simdjson::padded_string padded(text.data(), text.size());
+    static_assert(AnswerReadSlack >= simdjson::SIMDJSON_PADDING);
+    simdjson::padded_string copy;
+    simdjson::padded_string_view padded(text.data(), text.size(), readable);
+    if (readable < text.size() + AnswerReadSlack) {
+        copy = simdjson::padded_string(text.data(), text.size());
+        padded = copy;
+    }
     ReaderLease reader(text.size());
     od::document doc = take(reader.parser().iterate(padded));
     if (!table) {

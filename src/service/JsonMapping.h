@@ -54,7 +54,12 @@ public:
 //   table holds only the values the answer has, but grids and searches go through every cell;
 // - the table's error when a member would be stored into a calculated field (the rows posted
 //   up to then stay).
-void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, ResultTable* table);
+//
+// `readable` is how many bytes from the start of `text` may be read (never written): with at
+// least AnswerReadSlack bytes beyond the text, the reader works on the text in place; otherwise
+// it first copies the text into a buffer of its own.
+void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, ResultTable* table,
+                           std::size_t readable = 0);
 
 // The same for an answer already held as a JSON value (tests and screens build them so).
 void LoadJsonIntoTable(const Json& answer, const QString& arrayField, ResultTable& table);
@@ -64,6 +69,8 @@ inline constexpr int MaxReadDepth = 256;
 inline constexpr int MaxColumns = 1000;
 inline constexpr int MaxFirstElementMembers = 2 * MaxColumns;
 inline constexpr std::size_t MaxCells = std::size_t(1) << 24;
+// Bytes beyond an answer the reader may read, so that it reads the answer where it lies.
+inline constexpr std::size_t AnswerReadSlack = 64;
 
 // Entry point of the fuzz target and of its corpus replay in the test suite: reads arbitrary
 // bytes, checks that they are taken for JSON exactly when the JSON library of request bodies
