@@ -69,6 +69,7 @@ private slots:
     void deepNestingIsRefused();
     void brokenTextAfterRowsLeavesNoRows();
     void answerReadInPlaceEndsAtItsText();
+    void readerCarriesNothingBetweenAnswers();
     void wideFirstElementIsRefused();
     void memoryFollowsTheAnswerNotRowsTimesColumns();
     void wideObjectIsReadInLinearTime();
@@ -300,6 +301,28 @@ void TestMapping::answerReadInPlaceEndsAtItsText()
         Quillon::LoadJsonTextIntoTable(text, {}, &t, buffer.size());
         QCOMPARE(rows(t), QString::fromUtf8(c.rows));
     }
+}
+
+// The reader's buffers are kept from answer to answer, shrunk after a large one when a much
+// smaller one comes: every answer still reads as itself.
+void TestMapping::readerCarriesNothingBetweenAnswers()
+{
+    std::string large = "[";
+    for (int i = 0; i < 160000; ++i)   // over 4 MB: more than four times the smallest kept buffers
+        large += (i ? ",{\"n\":" : "{\"n\":") + std::to_string(i) + ",\"s\":\"row " + std::to_string(i) + "\"}";
+    large += "]";
+    const auto loadsAsItself = [&] {
+        ResultTable t;
+        Quillon::LoadJsonTextIntoTable(large, {}, &t);
+        QCOMPARE(t.RecordCount(), 160000);
+        QCOMPARE(t.displayText(159999, 1), u"row 159999"_qs);
+    };
+    loadsAsItself();
+    ResultTable small;
+    Quillon::LoadJsonTextIntoTable(R"([{"a":"x"}])", {}, &small);
+    QCOMPARE(rows(small), u"x"_qs);
+    QVERIFY_THROWS_EXCEPTION(Quillon::InvalidJsonAnswer, Quillon::LoadJsonTextIntoTable(R"([{"a":"x")", {}, &small));
+    loadsAsItself();
 }
 
 void TestMapping::wideFirstElementIsRefused()

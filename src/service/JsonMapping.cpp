@@ -1,10 +1,12 @@
 #include "JsonMapping.h"
+#include "ColumnStore.h"
 #include "ResultTable.h"
 
 #include <simdjson.h>
 
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -224,6 +226,9 @@ std::optional<qint64> roundedWhole(double d)
 // nothing for values beyond the signed 64-bit range.
 std::optional<qint64> wholeNumber(od::value& v)
 {
+    std::int64_t plain = 0;   // the common case first: an integer that fits
+    if (v.get_int64().get(plain) == simdjson::SUCCESS)
+        return qint64(plain);
     switch (take(v.get_number_type())) {
     case od::number_type::signed_integer: {
         std::int64_t i = 0;
@@ -588,7 +593,7 @@ private:
             if (!columnNames.contains(f.FieldName().toCaseFolded()))
                 continue;
             const std::string name = f.FieldName().toStdString();
-            m_targets.emplace(name, Target{f.Index(), f.Kind()});
+            m_targets.emplace(name, Target{f.Index(), f.Kind(), m_table.StoreOfField(f.Index())});
             for (std::size_t p = name.find('_'); p != std::string::npos; p = name.find('_', p + 1))
                 if (p > 0)
                     m_nestedPrefixes.insert(name.substr(0, p));
@@ -617,30 +622,29 @@ private:
         for (auto member : object) {
             od::field f = take(std::move(member));
             const std::string_view key = keyOf(f);
-            m_name.resize(base);
-            if (base > 0)
-                m_name += '_';
-            m_name.append(key);
-            const Member& m = resolve();
+            const Member& m = resolve(key);
             od::value& v = f.value();
             const od::json_type type = take(v.type());
             if (type == od::json_type::object) {
-                if (m.nested)
+                if (m.nested) {
+                    m_name = m.name;
                     storeMembers(take(v.get_object()), depth + 1, row);
-                else
+                    m_name.resize(base);
+                } else {
                     skipValue(v, depth + 1);
+                }
             } else if (m.target) {
                 store(*m.target, v, type, row, depth + 1);
             } else {
                 skipValue(v, depth + 1);
             }
         }
-        m_name.resize(base);
     }
 
     struct Target {
         int field;
         FieldKind kind;
+        ColumnStore* store;   // nullptr for a calculated field
     };
 
     // What a member name leads to: the field it fills, or whether an object under it is walked.
@@ -650,19 +654,29 @@ private:
         bool nested = false;
     };
 
-    // The member named m_name. The elements of an answer mostly repeat the same members in the
-    // same order, so the name met at the same place of the previous element is tried first,
-    // before the look-up by name.
-    const Member& resolve()
+    // The member `key` under the prefix now in m_name. The elements of an answer mostly repeat
+    // the same members in the same order, so the name met at the same place of the previous
+    // element is tried first (compared in its parts, without building the name), before the
+    // look-up by name.
+    const Member& resolve(std::string_view key)
     {
         const std::size_t place = m_place++;
-        if (place < m_seen.size() && sameText(m_seen[place].name, m_name))
-            return m_seen[place];
+        const std::size_t base = m_name.size();
+        if (place < m_seen.size()) {
+            const std::string_view seen = m_seen[place].name;
+            const std::size_t full = base == 0 ? key.size() : base + 1 + key.size();
+            if (seen.size() == full && sameText(seen.substr(full - key.size()), key) &&
+                (base == 0 || (seen[base] == '_' && sameText(seen.substr(0, base), m_name))))
+                return m_seen[place];
+        }
         Member m;
         m.name = m_name;
-        const auto target = m_targets.find(m_name);
+        if (base > 0)
+            m.name += '_';
+        m.name.append(key);
+        const auto target = m_targets.find(m.name);
         m.target = target == m_targets.end() ? nullptr : &target->second;
-        m.nested = m_nestedPrefixes.count(m_name) > 0;
+        m.nested = m_nestedPrefixes.count(m.name) > 0;
         if (place < m_seen.size()) {
             m_seen[place] = std::move(m);
             return m_seen[place];
@@ -676,23 +690,30 @@ private:
     }
     static constexpr std::size_t MaxRemembered = 4096;
 
+    // Values go straight into the field's store (of the field's kind): the loader appends one
+    // row at a time, which is all the table's setters would check.
     void store(const Target& t, od::value& v, od::json_type type, int row, int depth)
     {
+        if (!t.store) {
+            m_table.SetStoredNull(row, t.field);   // a calculated field: the table refuses it
+            return;
+        }
+        ColumnStore& s = *t.store;
         switch (t.kind) {
         case FieldKind::Boolean:
             if (type == od::json_type::boolean) {
-                m_table.SetStoredBoolean(row, t.field, take(v.get_bool()));
+                s.setBoolean(row, take(v.get_bool()));
             } else {
                 skipValue(v, depth);
-                m_table.SetStoredBoolean(row, t.field, false);
+                s.setBoolean(row, false);
             }
             return;
         case FieldKind::Float:
             if (type == od::json_type::number) {
-                m_table.SetStoredFloat(row, t.field, readDouble(v));
+                s.setFloat(row, readDouble(v));
             } else {
                 skipValue(v, depth);
-                m_table.SetStoredNull(row, t.field);
+                s.clearRow(row);
             }
             return;
         case FieldKind::LargeInt: {
@@ -702,9 +723,9 @@ private:
             else
                 skipValue(v, depth);
             if (n)
-                m_table.SetStoredInteger(row, t.field, *n);
+                s.setInteger(row, *n);
             else
-                m_table.SetStoredNull(row, t.field);
+                s.clearRow(row);
             return;
         }
         case FieldKind::Text:
@@ -712,22 +733,22 @@ private:
         }
         switch (type) {
         case od::json_type::string:
-            m_table.SetStoredText(row, t.field, take(v.get_string()));
+            s.setText(row, take(v.get_string()));
             return;
         case od::json_type::number:
-            m_table.SetStoredText(row, t.field, numberText(v));
+            s.setText(row, numberText(v));
             return;
         case od::json_type::boolean:
-            m_table.SetStoredText(row, t.field, take(v.get_bool()) ? "true" : "false");
+            s.setText(row, take(v.get_bool()) ? "true" : "false");
             return;
         case od::json_type::null:
             if (!take(v.is_null()))
                 throw InvalidJsonAnswer();
-            m_table.SetStoredText(row, t.field, "null");
+            s.setText(row, "null");
             return;
         case od::json_type::array:
             skipValue(v, depth);
-            m_table.SetStoredText(row, t.field, {});   // an empty text, not null
+            s.setText(row, {});   // an empty text, not null
             return;
         case od::json_type::object:
             return;   // walked by storeMembers, never stored
@@ -742,7 +763,7 @@ private:
     std::optional<ControlsDisabled> m_hold;
     std::unordered_map<std::string, Target> m_targets;
     std::unordered_set<std::string> m_nestedPrefixes;
-    std::string m_name;   // column name of the member being read
+    std::string m_name;   // column-name prefix of the object being read ("" for an element)
     std::vector<Member> m_seen;   // by place in the element, the members met last there
     std::size_t m_place = 0;      // place of the next member in the element being read
     Member m_unremembered;
@@ -771,19 +792,24 @@ void checkAnswer(od::document& doc)
     checkEnd(doc);
 }
 
-// The reader of one answer. Small answers share one reader per thread, so that the many small
-// answers of a session do not each allocate its buffers; a large answer gets a reader of its
-// own, whose buffers go with it.
+// The reader of one answer. Answers share one reader per thread, so that they do not each
+// allocate (and fault in) its buffers: a list loaded again, or the many small answers of a
+// session, reuse them. The buffers of a large answer are kept for the next one and given back
+// when a much smaller answer comes. A load inside a load gets a reader of its own.
 class ReaderLease {
 public:
     explicit ReaderLease(std::size_t size)
     {
         thread_local od::parser shared;
         thread_local bool sharedBusy = false;
-        if (size <= SharedCapacity && !sharedBusy) {
+        if (!sharedBusy) {
             sharedBusy = true;
             m_busy = &sharedBusy;
             m_parser = &shared;
+            const std::size_t fits = std::max(size, KeptCapacity);
+            if (shared.capacity() > 4 * fits) {
+                [[maybe_unused]] const error_code shrunk = shared.allocate(fits);   // failed: the read allocates anew
+            }
         } else {
             m_own = std::make_unique<od::parser>();
             m_parser = m_own.get();
@@ -800,7 +826,7 @@ public:
     od::parser& parser() { return *m_parser; }
 
 private:
-    static constexpr std::size_t SharedCapacity = std::size_t(1) << 20;
+    static constexpr std::size_t KeptCapacity = std::size_t(1) << 20;
     od::parser* m_parser = nullptr;
     std::unique_ptr<od::parser> m_own;
     bool* m_busy = nullptr;

@@ -446,6 +446,12 @@ void ResultTable::SetStoredNull(int row, int field)
     writableStore(row, field).clearRow(row);
 }
 
+ColumnStore* ResultTable::StoreOfField(int field)
+{
+    const FieldDef& f = m_fields.at(size_t(field));
+    return f.calc ? nullptr : &m_stores[size_t(f.slot)];
+}
+
 void ResultTable::PostRow()
 {
     if (!m_pendingRow)

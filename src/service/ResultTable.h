@@ -138,6 +138,9 @@ public:
     void SetStoredBoolean(int row, int field, bool value);
     void SetStoredText(int row, int field, std::string_view utf8);
     void SetStoredNull(int row, int field);
+    // The store of `field` itself, for a loader that fills many appended rows without going
+    // through the setters each time: nullptr for a calculated field (the setters refuse it).
+    ColumnStore* StoreOfField(int field);
     void PostRow();
     void DiscardRow();
 
