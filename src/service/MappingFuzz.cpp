@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace Quillon {
@@ -41,16 +42,38 @@ void readEverything(ResultTable& table)
     }
 }
 
+// Loads the text twice: copied by the reader, then read in place from a buffer whose room
+// beyond the text holds bytes that would carry the JSON on. Both loads must come out alike.
 void loadTwice(std::string_view text, ResultTable& table, const QString& arrayField)
 {
+    std::string buffer(text);
+    for (std::size_t i = 0; i < AnswerReadSlack; ++i)
+        buffer += "1\"]}"[i % 4];
+    struct Outcome {
+        bool failed = false;
+        int rows = -1;
+        int fields = -1;
+    } outcomes[2];
     for (int pass = 0; pass < 2; ++pass) {
         table.Close();
         try {
-            LoadJsonTextIntoTable(text, arrayField, &table);
+            if (pass == 0)
+                LoadJsonTextIntoTable(text, arrayField, &table);
+            else
+                LoadJsonTextIntoTable(std::string_view(buffer.data(), text.size()), arrayField, &table, buffer.size());
         } catch (const QuillonError&) {
             // No JSON, too deep or too wide, or a member stored into a calculated field.
+            outcomes[pass].failed = true;
         }
+        outcomes[pass].rows = table.RecordCount();
+        outcomes[pass].fields = table.FieldCount();
         readEverything(table);
+    }
+    if (outcomes[0].failed != outcomes[1].failed || outcomes[0].rows != outcomes[1].rows ||
+        outcomes[0].fields != outcomes[1].fields) {
+        std::fprintf(stderr, "The answer read in place came out otherwise than copied: %.*s\n",
+                     int(std::min<std::size_t>(text.size(), 400)), text.data());
+        std::abort();
     }
 }
 
