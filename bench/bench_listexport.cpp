@@ -2,7 +2,9 @@
 //   - XlsxExport / CsvExport: writing the rows shown to a file, as the export command does;
 //   - SearchKeystrokeWithTotals: one change of the search box until the totals strip holds
 //     the new count and sums (the filter included), the figure a typing user feels;
-//   - TotalsOnly: the count and sums of the rows shown, without the filter.
+//   - TotalsOnly: the count and sums of the rows shown, without the filter;
+//   - SortKeys: a click on a column title, the order of a column of names (Persian collation)
+//     and of one of Solar dates.
 // Figures only; nothing is asserted. Goal on the project's machine: a keystroke with its
 // totals under 10 ms.
 //
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/DataGrid.h"
+#include "app/GridSort.h"
 #include "app/GridExport.h"
 #include "app/Startup.h"
 #include "pages/ListPage.h"
@@ -114,12 +117,25 @@ void BM_TotalsOnly(benchmark::State& state)
     state.counters["rows"] = double(g_stage->grid.visibleRowCount());
 }
 
+void BM_SortKeys(benchmark::State& state, const char* field)
+{
+    const int column = g_stage->table.FieldIndex(QString::fromLatin1(field));
+    Quillon::ColumnSortKeys keys;
+    for (auto _ : state) {
+        keys.build(g_stage->table, column);
+        benchmark::DoNotOptimize(keys.less(0, 1));
+    }
+    state.counters["rows"] = double(g_stage->table.RecordCount());
+}
+
 } // namespace
 
 BENCHMARK(BM_XlsxExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SearchKeystrokeWithTotals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TotalsOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_SortKeys, names, "personFullName")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_SortKeys, dates, "orderShamsiDate")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {

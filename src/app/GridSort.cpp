@@ -4,9 +4,11 @@
 #include "service/ResultTable.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace Quillon {
@@ -43,7 +45,10 @@ void ColumnSortKeys::build(const ResultTable& table, int column)
     fractions_ = kind == FieldKind::Float;
     const int rows = table.RecordCount();
     keys_.resize(size_t(rows));
-    std::vector<std::pair<QString, int>> texts; // folded text, record
+    // Each distinct text once (a column repeats names and dates), and each record's text.
+    QHash<QString, int> known;
+    std::vector<QString> texts;
+    std::vector<std::pair<int, int>> textOf; // record, index into texts
     for (int r = 0; r < rows; ++r) {
         Key& key = keys_[size_t(r)];
         const QVariant value = table.value(r, column);
@@ -76,7 +81,13 @@ void ColumnSortKeys::build(const ResultTable& table, int column)
         } else {
             key.group = Group::Text;
         }
-        texts.emplace_back(std::move(text), r);
+        const auto it = known.constFind(text);
+        const int index = it != known.cend() ? *it : int(texts.size());
+        if (it == known.cend()) {
+            known.insert(text, index);
+            texts.push_back(std::move(text));
+        }
+        textOf.emplace_back(r, index);
     }
 
     // The texts are ranked once with the collator's own comparison. Collation keys are not
@@ -85,14 +96,19 @@ void ColumnSortKeys::build(const ResultTable& table, int column)
     QCollator collator(QLocale(QLocale::Persian, QLocale::Iran));
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(texts.begin(), texts.end(),
-              [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return collator.compare(texts[size_t(a)], texts[size_t(b)]) < 0; });
+    std::vector<int> rankOf(texts.size());
     int rank = 0;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0 && collator.compare(texts[i - 1].first, texts[i].first) != 0)
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && collator.compare(texts[size_t(order[i - 1])], texts[size_t(order[i])]) != 0)
             ++rank;
-        keys_[size_t(texts[i].second)].rank = rank;
+        rankOf[size_t(order[i])] = rank;
     }
+    for (const auto& [record, index] : textOf)
+        keys_[size_t(record)].rank = rankOf[size_t(index)];
     column_ = column;
 }
 
