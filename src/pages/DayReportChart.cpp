@@ -50,7 +50,8 @@ void PaintDayReportChart(QPainter& painter, const QRectF& area, const DayReport&
     titleFont.setPointSizeF(10);
     titleFont.setBold(true);
     QFont axisFont(fontFamily);
-    axisFont.setPointSizeF(report.buckets.size() >= 24 ? 7 : 8);
+    // Twelve hour labels have room to be read at a glance; a month's day labels stand closer.
+    axisFont.setPointSizeF(report.perHour ? 9 : 8);
     const QFontMetricsF titleMetrics(titleFont, painter.device());
     const QFontMetricsF axisMetrics(axisFont, painter.device());
 
