@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTableView>
 
 #ifdef Q_OS_WIN
@@ -459,6 +460,35 @@ private slots:
         QCOMPARE(QString::fromStdString(formats[1]), QStringLiteral("0"));
         QCOMPARE(QString::fromStdString(types[3]), QStringLiteral("s"));
         QCOMPARE(QString::fromStdString(formats[4]), QStringLiteral("#,##0"));
+    }
+
+    // The workbook is first built in the temporary folder, which on Windows lies under the
+    // user's name: a folder named in Persian must do as well.
+    void xlsxBuiltUnderAPersianTemporaryFolder()
+    {
+        Grid g;
+        QTemporaryDir outer;
+        const QString persian = outer.filePath(QStringLiteral("کاربر علی"));
+        QVERIFY(QDir().mkpath(persian));
+        const QString before = QDir::tempPath();
+        const auto setTemp = [](const QString& folder) {
+#ifdef Q_OS_WIN
+            SetEnvironmentVariableW(L"TMP", QDir::toNativeSeparators(folder).toStdWString().c_str());
+#else
+            qputenv("TMPDIR", folder.toUtf8());
+#endif
+        };
+        setTemp(persian);
+        const auto restore = qScopeGuard([&] { setTemp(before); });
+        QCOMPARE(QDir::tempPath(), QDir::fromNativeSeparators(persian));
+
+        const QString path = outer.filePath(QStringLiteral("rows.xlsx"));
+        const auto result = Quillon::WriteShownRows(g.grid, path, Quillon::SheetFormat::Xlsx);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const Json read = runPython(kReadXlsx, path);
+        QVERIFY(read.is_object());
+        QCOMPARE(rowsOf(read["rows"]), g.shownRows(true));
+        QVERIFY(QDir(persian).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());   // nothing left behind
     }
 
     // The CSV starts with the byte order mark and reads back as the shown rows, text with

@@ -10,6 +10,12 @@
 #include <cmath>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <string>
+
+#include <windows.h>
+#endif
+
 namespace Quillon {
 
 namespace {
@@ -18,6 +24,27 @@ namespace {
 constexpr qint64 kExactDoubleLimit = qint64(1) << 53;
 
 QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// A file name as libxlsxwriter can open it. It opens files through the C library's narrow
+// functions, which on Windows read names in the ANSI code page, so a temporary folder under a
+// Persian user name would not open: there the folder's short (8.3) name, in ASCII wherever
+// Windows makes short names (the system drive by default), is used, else the ANSI form.
+QByteArray libraryPath(const QString& folder, const QString& name)
+{
+#ifdef Q_OS_WIN
+    const std::wstring native = QDir::toNativeSeparators(folder).toStdWString();
+    QString shortFolder = QDir::toNativeSeparators(folder);
+    if (const DWORD size = GetShortPathNameW(native.c_str(), nullptr, 0); size > 0) {
+        std::wstring buffer(size, L'\0');
+        const DWORD written = GetShortPathNameW(native.c_str(), buffer.data(), size);
+        if (written > 0 && written < size)
+            shortFolder = QString::fromWCharArray(buffer.data(), int(written));
+    }
+    return (name.isEmpty() ? shortFolder : shortFolder + u'\\' + name).toLocal8Bit();
+#else
+    return (name.isEmpty() ? folder : folder + u'/' + name).toUtf8();
+#endif
+}
 
 // Puts bytes in place at `path` through a temporary file beside it.
 SheetWriteResult saveBytes(const QByteArray& bytes, const QString& path)
@@ -129,9 +156,9 @@ SheetWriteResult WriteXlsx(const Sheet& sheet, const QString& path)
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quillon-export-XXXXXX"));
     if (!work.isValid())
         return {false, QStringLiteral("پوشه موقت برای ساختن فایل اکسل ساخته نشد؛ جای خالی دیسک را بررسی کنید.")};
-    const QByteArray workDir = work.path().toUtf8();
+    const QByteArray workDir = libraryPath(work.path(), {});
     const QString built = work.filePath(QStringLiteral("sheet.xlsx"));
-    const QByteArray builtName = built.toUtf8();
+    const QByteArray builtName = libraryPath(work.path(), QStringLiteral("sheet.xlsx"));
 
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(workDir.constData());
