@@ -235,6 +235,16 @@ rows = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
 print(json.dumps({"bom": data.startswith(b"\xef\xbb\xbf"), "crlf": b"\r\n" in data, "rows": rows}, ensure_ascii=False))
 )");
 
+// Exports the grid's shown rows to an XLSX file at `path` and reads it back with openpyxl; a
+// failed export comes back as {"exportError": its message}.
+Json exportedXlsx(const DataGrid& grid, const QString& path)
+{
+    const auto result = Quillon::WriteShownRows(grid, path, Quillon::SheetFormat::Xlsx);
+    if (!result.ok)
+        return Json{{"exportError", result.error.toStdString()}};
+    return runPython(kReadXlsx, path);
+}
+
 } // namespace
 
 class TestListTools : public QObject {
@@ -442,11 +452,8 @@ private slots:
         QCOMPARE(g.grid.visibleRowCount(), 3);
 
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("خروجی.xlsx"));
-        const auto result = Quillon::WriteShownRows(g.grid, path, Quillon::SheetFormat::Xlsx);
-        QVERIFY2(result.ok, qPrintable(result.error));
-        const Json read = runPython(kReadXlsx, path);
-        QVERIFY(read.is_object());
+        const Json read = exportedXlsx(g.grid, dir.filePath(QStringLiteral("خروجی.xlsx")));
+        QVERIFY2(read.is_object() && !read.contains("exportError"), read.dump().c_str());
         QCOMPARE(rowsOf(read["rows"]), g.shownRows(true));
         QCOMPARE(QString::fromStdString(read["title"]), QStringLiteral("لیست سفارشات رزرو و غیر قطعی"));
         QVERIFY(read["rtl"].get<bool>());
@@ -482,11 +489,8 @@ private slots:
         const auto restore = qScopeGuard([&] { setTemp(before); });
         QCOMPARE(QDir::tempPath(), QDir::fromNativeSeparators(persian));
 
-        const QString path = outer.filePath(QStringLiteral("rows.xlsx"));
-        const auto result = Quillon::WriteShownRows(g.grid, path, Quillon::SheetFormat::Xlsx);
-        QVERIFY2(result.ok, qPrintable(result.error));
-        const Json read = runPython(kReadXlsx, path);
-        QVERIFY(read.is_object());
+        const Json read = exportedXlsx(g.grid, outer.filePath(QStringLiteral("rows.xlsx")));
+        QVERIFY2(read.is_object() && !read.contains("exportError"), read.dump().c_str());
         QCOMPARE(rowsOf(read["rows"]), g.shownRows(true));
         QVERIFY(QDir(persian).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());   // nothing left behind
     }
