@@ -67,6 +67,10 @@ QTextOption PaperLine(Qt::Alignment alignment)
     return option;
 }
 
+QString PaperRtl(const QString& text) { return QChar(0x200F) + text + QChar(0x200F); }
+
+QString PaperLabel(const QString& label) { return PaperRtl(label + u':'); }
+
 namespace {
 
 // The document's page, edge to edge: the document draws its own margins.

@@ -60,4 +60,11 @@ QFont PaperFont(int points, bool bold = false);
 // One line of right-to-left text, not wrapped, vertically centred, aligned as asked.
 QTextOption PaperLine(Qt::Alignment alignment);
 
+// Text for the paper between right-to-left marks. A print preview replays the page's text
+// without its direction, which would put a label's colon at its start and turn "۲۴ مورد، ۱۲۰"
+// about; between the marks it reads right to left in either direction.
+QString PaperRtl(const QString& text);
+// A label as printed before its value: "label:", read right to left.
+QString PaperLabel(const QString& label);
+
 } // namespace Quillon

@@ -98,11 +98,11 @@ void PaintSlip(QPainter& painter, const QList<SlipRow>& rows, PaperLayout layout
         switch (row.kind) {
         case SlipRow::Heading:
             painter.setFont(font(m.titlePt, true));
-            painter.drawText(band, row.text, PaperLine(Qt::AlignHCenter));
+            painter.drawText(band, PaperRtl(row.text), PaperLine(Qt::AlignHCenter));
             break;
         case SlipRow::Title:
             painter.setFont(font(m.titlePt - 2, true));
-            painter.drawText(band, row.text, PaperLine(Qt::AlignHCenter));
+            painter.drawText(band, PaperRtl(row.text), PaperLine(Qt::AlignHCenter));
             break;
         case SlipRow::Rule: {
             painter.save();
@@ -137,18 +137,18 @@ void PaintSlip(QPainter& painter, const QList<SlipRow>& rows, PaperLayout layout
             const QRectF labelRect(inner.right() - labelRoom, inner.top(), labelRoom, inner.height());
             const QRectF valueRect(inner.left(), inner.top(), valueWidth + mm(0.5), inner.height());
             painter.setFont(labelFont);
-            painter.drawText(labelRect, labelMetrics.elidedText(row.label + QStringLiteral(":"), Qt::ElideLeft, labelRoom),
+            painter.drawText(labelRect, labelMetrics.elidedText(PaperLabel(row.label), Qt::ElideLeft, labelRoom),
                              PaperLine(Qt::AlignRight | Qt::AlignAbsolute));
             painter.setFont(valueFont);
             const QString value = valueMetrics.elidedText(row.text, Qt::ElideRight, valueRect.width());
-            painter.drawText(valueRect, value, PaperLine(Qt::AlignLeft | Qt::AlignAbsolute));
+            painter.drawText(valueRect, PaperRtl(value), PaperLine(Qt::AlignLeft | Qt::AlignAbsolute));
             break;
         }
         case SlipRow::Footer: {
             painter.setFont(font(m.smallPt, false));
             QTextOption wrap = PaperLine(Qt::AlignHCenter);
             wrap.setWrapMode(QTextOption::WordWrap);
-            painter.drawText(band, row.text, wrap);
+            painter.drawText(band, PaperRtl(row.text), wrap);
             break;
         }
         }

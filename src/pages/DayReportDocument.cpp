@@ -122,7 +122,7 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
     double y = mm(15);
     const double line = mm(7);
 
-    auto text = [&](const QRectF& r, const QString& t, Qt::Alignment a) { painter.drawText(r, t, PaperLine(a)); };
+    auto text = [&](const QRectF& r, const QString& t, Qt::Alignment a) { painter.drawText(r, PaperRtl(t), PaperLine(a)); };
     auto newPageIfNeeded = [&](double needed) {
         if (y + needed > bottom) {
             printer.newPage();
@@ -160,7 +160,7 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
             painter.restore();
         }
         painter.setFont(font(11, drawer));
-        text(band.adjusted(mm(2), 0, -mm(2), 0), label + QStringLiteral(":"), Qt::AlignRight | Qt::AlignAbsolute);
+        text(band.adjusted(mm(2), 0, -mm(2), 0), label + u':', Qt::AlignRight | Qt::AlignAbsolute);
         text(band.adjusted(mm(2), 0, -mm(2), 0), value, Qt::AlignLeft | Qt::AlignAbsolute);
         y += line;
     }
@@ -171,7 +171,7 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
     if (!notes.isEmpty()) {
         QTextOption wrap = PaperLine(Qt::AlignRight | Qt::AlignAbsolute);
         wrap.setWrapMode(QTextOption::WordWrap);
-        painter.drawText(QRectF(left, y, width, mm(10)), notes, wrap);
+        painter.drawText(QRectF(left, y, width, mm(10)), PaperRtl(notes), wrap);
         y += mm(10);
     }
 
@@ -198,7 +198,7 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
             const QRectF cell = QRectF(right - w, y, w, height).adjusted(mm(1), 0, -mm(1), 0);
             QTextOption option = PaperLine(i == 0 ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignHCenter);
             option.setWrapMode(QTextOption::WordWrap);
-            painter.drawText(cell, cells[i], option);
+            painter.drawText(cell, PaperRtl(cells[i]), option);
             right -= w;
         }
         painter.save();

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -42,6 +43,9 @@ QTableWidget* sumsTable(QWidget* parent, const QString& name, const QString& nam
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: rgb(87,87,87); color: white; font-weight: bold; }"));
+    // Four rows stay in sight in a window that is not maximised; the chart gives way first.
+    table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() + 4 * table->verticalHeader()->defaultSectionSize() +
+                            table->horizontalScrollBar()->sizeHint().height() + 2 * table->frameWidth());
     return table;
 }
 
@@ -153,10 +157,10 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     SazmanTable = sumsTable(frame.middle, QStringLiteral("SazmanTable"), DayReportTexts::OrganisationColumn());
     tables->addWidget(ProductTable);
     tables->addWidget(SazmanTable);
-    frame.middleLayout->addLayout(tables, 1);
+    frame.middleLayout->addLayout(tables, 3);
     ChartView = new DayReportChartView(frame.middle);
-    ChartView->setMinimumHeight(220);
-    frame.middleLayout->addWidget(ChartView, 1);
+    ChartView->setMinimumHeight(160);
+    frame.middleLayout->addWidget(ChartView, 2);
     clear();
 }
 
