@@ -229,25 +229,11 @@ std::optional<qint64> wholeNumber(od::value& v)
     std::int64_t plain = 0;   // the common case first: an integer that fits
     if (v.get_int64().get(plain) == simdjson::SUCCESS)
         return qint64(plain);
-    switch (take(v.get_number_type())) {
-    case od::number_type::signed_integer: {
-        std::int64_t i = 0;
-        if (v.get_int64().get(i) == simdjson::SUCCESS)
-            return qint64(i);
-        break;   // beyond 64 bits: read through double precision below
-    }
-    case od::number_type::unsigned_integer: {
-        std::uint64_t u = 0;
-        if (v.get_uint64().get(u) == simdjson::SUCCESS) {
-            if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
-                return std::nullopt;
-            return qint64(u);
-        }
-        break;
-    }
-    case od::number_type::floating_point_number:
-        break;
-    }
+    // An unsigned integer past the signed range holds no value here; integers beyond 64 bits
+    // and fractions are read through double precision.
+    std::uint64_t past = 0;
+    if (take(v.get_number_type()) == od::number_type::unsigned_integer && v.get_uint64().get(past) == simdjson::SUCCESS)
+        return std::nullopt;
     return roundedWhole(readDouble(v));
 }
 

@@ -405,42 +405,6 @@ void ResultTable::SetStoredValue(int row, int field, QVariant value)
     writableStore(row, field).setVariant(row, value);
 }
 
-void ResultTable::SetStoredInteger(int row, int field, qint64 value)
-{
-    ColumnStore& s = writableStore(row, field);
-    if (s.kind() == FieldKind::LargeInt)
-        s.setInteger(row, value);
-    else
-        s.setVariant(row, QVariant(value));
-}
-
-void ResultTable::SetStoredFloat(int row, int field, double value)
-{
-    ColumnStore& s = writableStore(row, field);
-    if (s.kind() == FieldKind::Float)
-        s.setFloat(row, value);
-    else
-        s.setVariant(row, QVariant(value));
-}
-
-void ResultTable::SetStoredBoolean(int row, int field, bool value)
-{
-    ColumnStore& s = writableStore(row, field);
-    if (s.kind() == FieldKind::Boolean)
-        s.setBoolean(row, value);
-    else
-        s.setVariant(row, QVariant(value));
-}
-
-void ResultTable::SetStoredText(int row, int field, std::string_view utf8)
-{
-    ColumnStore& s = writableStore(row, field);
-    if (s.kind() == FieldKind::Text)
-        s.setText(row, utf8);
-    else
-        s.setVariant(row, QVariant(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
-}
-
 void ResultTable::SetStoredNull(int row, int field)
 {
     writableStore(row, field).clearRow(row);

@@ -127,19 +127,15 @@ public:
     // beyond that grows as they are appended.
     void ReserveRows(int rows);
     static constexpr std::size_t MaxReservedCells = std::size_t(1) << 21;
-    // Appends a row of nulls and returns its index; values are set with SetStoredValue (or the
-    // typed setters) and the row becomes visible with PostRow. DiscardRow drops an appended but
+    // Appends a row of nulls and returns its index; values are set with SetStoredValue (or
+    // straight into the field's store) and the row becomes visible with PostRow. DiscardRow drops an appended but
     // unposted row. Only the appended row takes values, and a calculated field none: either
     // throws QuillonError.
     int AppendRow();
     void SetStoredValue(int row, int field, QVariant value);   // converted to the field's kind
-    void SetStoredInteger(int row, int field, qint64 value);
-    void SetStoredFloat(int row, int field, double value);
-    void SetStoredBoolean(int row, int field, bool value);
-    void SetStoredText(int row, int field, std::string_view utf8);
     void SetStoredNull(int row, int field);
     // The store of `field` itself, for a loader that fills many appended rows without going
-    // through the setters each time: nullptr for a calculated field (the setters refuse it).
+    // through a setter each time: nullptr for a calculated field (the setters refuse it).
     ColumnStore* StoreOfField(int field);
     void PostRow();
     void DiscardRow();
