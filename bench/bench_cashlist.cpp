@@ -10,13 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include "SignInFixture.h"
+#include "app/widgets/ActionButton.h"
 #include "TestSupport.h"
 
-#include "app/DataGrid.h"
+#include "app/widgets/DataGrid.h"
 #include "app/PageHost.h"
 #include "app/Startup.h"
-#include "pages/CashListForm.h"
-#include "pages/ListPage.h"
+#include "pages/lists/CashListForm.h"
+#include "pages/lists/ListFilters.h"
 #include "service/ApiClient.h"
 #include "service/HttpTransport.h"
 #include "service/ResultTable.h"

@@ -10,11 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include "SignInFixture.h"
+#include "app/widgets/ActionButton.h"
 #include "TestSupport.h"
 
 #include "app/Startup.h"
-#include "pages/DayReport.h"
-#include "pages/DayReportChart.h"
+#include "pages/dayreport/DayReport.h"
+#include "pages/dayreport/DayReportChart.h"
 #include "service/ResultTable.h"
 
 #include <QApplication>

@@ -11,11 +11,12 @@
 //   build/release/bench/bench_listexport --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
-#include "app/DataGrid.h"
-#include "app/GridSort.h"
-#include "app/GridExport.h"
+#include "app/widgets/DataGrid.h"
+#include "app/widgets/ActionButton.h"
+#include "app/widgets/GridSort.h"
+#include "app/export/GridExport.h"
 #include "app/Startup.h"
-#include "pages/ListPage.h"
+#include "pages/lists/OrderListBaseForm.h"
 #include "service/Json.h"
 #include "service/JsonMapping.h"
 #include "service/ResultTable.h"

@@ -13,7 +13,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_mapping --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
-#include "app/DataGrid.h"
+#include "app/widgets/DataGrid.h"
+#include "app/widgets/ActionButton.h"
 #include "service/JsonMapping.h"
 #include "service/QuillonError.h"
 #include "service/ResultTable.h"

@@ -8,6 +8,7 @@
 //
 // The corpus holds wide answers of several hundred kilobytes, hence the large -max_len.
 #include "service/JsonMapping.h"
+#include "app/widgets/ActionButton.h"
 
 #include <cstddef>
 #include <cstdint>

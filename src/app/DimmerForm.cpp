@@ -1,4 +1,4 @@
-#include "DimmerForm.h"
+#include "app/DimmerForm.h"
 #include "service/SessionState.h"
 
 #include <QApplication>

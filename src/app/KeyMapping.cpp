@@ -1,4 +1,4 @@
-#include "KeyMapping.h"
+#include "app/KeyMapping.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>

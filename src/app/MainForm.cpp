@@ -1,8 +1,9 @@
 #include "app/MainForm.h"
+#include "app/widgets/ActionButton.h"
 
 #include "app/DimmerForm.h"
 #include "app/ErrorReport.h"
-#include "app/HotSpotSplitter.h"
+#include "app/widgets/HotSpotSplitter.h"
 #include "app/Fonts.h"
 #include "app/KeyMapping.h"
 #include "app/MessageDialog.h"

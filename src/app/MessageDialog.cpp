@@ -1,6 +1,6 @@
-#include "MessageDialog.h"
-#include "Fonts.h"
-#include "KeyMapping.h"
+#include "app/MessageDialog.h"
+#include "app/Fonts.h"
+#include "app/KeyMapping.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -16,7 +16,7 @@
 //     clicks it (usually bound to an aReturn action that shows the home page).
 //   - FormShow() runs once, inside TLib::Show, right after the page is placed and made
 //     visible. Whatever it throws goes to the error report and the page stays on display.
-//   - Buttons bound to an action: Quillon::ActionButton (caption, enabled state and click
+//   - Buttons bound to an action: Quillon::ActionButton (app/widgets/ActionButton.h) (caption, enabled state and click
 //     follow the action; setAction() rebinds). Action handlers: Quillon::OnTriggered(action,
 //     [this] { aFooExecute(); }) so that an exception reaches the error report.
 //
@@ -49,6 +49,10 @@
 
 #include <QTabWidget>
 
+namespace Quillon {
+class ActionButton;
+}
+
 // Base class of every hosted page.
 class TPageForm : public QWidget {
     Q_OBJECT
@@ -66,6 +70,10 @@ public:
     // Called by the page host; runs FormShow through the error report.
     void runShowHandler();
 
+    // Shows the home page (TMainMenuForm) in place of this one: what every page's aReturn does.
+    // Opened by its name in the page catalogue, so pages need not include the home page.
+    static void ReturnHome();
+
 protected:
     virtual void FormShow() {}
 
@@ -75,22 +83,6 @@ private:
 };
 
 namespace Quillon {
-
-// A push button that takes its caption, icon, hint and enabled state from an action and runs
-// the action when clicked. Enter clicks it while it has the focus.
-class ActionButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit ActionButton(QWidget* parent = nullptr);
-    ActionButton(QAction* action, QWidget* parent);
-    void setAction(QAction* action);
-    QAction* action() const { return action_; }
-
-private:
-    void sync();
-    QPointer<QAction> action_;
-    QMetaObject::Connection changed_;
-};
 
 // Connects an action's trigger to a handler whose exceptions go to the error report.
 template <class F>

@@ -1,6 +1,6 @@
-#include "PleaseWaitForm.h"
-#include "DimmerForm.h"
-#include "Fonts.h"
+#include "app/PleaseWaitForm.h"
+#include "app/DimmerForm.h"
+#include "app/Fonts.h"
 #include "service/PleaseWaitHook.h"
 
 #include <QApplication>

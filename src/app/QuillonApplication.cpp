@@ -1,5 +1,5 @@
-#include "QuillonApplication.h"
-#include "ErrorReport.h"
+#include "app/QuillonApplication.h"
+#include "app/ErrorReport.h"
 
 QuillonApplication::QuillonApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

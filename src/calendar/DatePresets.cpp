@@ -1,6 +1,6 @@
-#include "DatePresets.h"
+#include "calendar/DatePresets.h"
 
-#include "SolarUtl.h"
+#include "calendar/SolarUtl.h"
 
 namespace SolarUtl {
 

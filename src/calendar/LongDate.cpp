@@ -1,5 +1,5 @@
-#include "LongDate.h"
-#include "SolarUtl.h"
+#include "calendar/LongDate.h"
+#include "calendar/SolarUtl.h"
 
 namespace SolarUtl {
 

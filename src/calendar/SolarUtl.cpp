@@ -1,4 +1,4 @@
-#include "SolarUtl.h"
+#include "calendar/SolarUtl.h"
 
 #include <QLocale>
 #include <array>

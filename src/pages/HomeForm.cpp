@@ -1,4 +1,7 @@
 #include "pages/HomeForm.h"
+#include "app/widgets/ActionButton.h"
+
+#include "app/UpdatePrompt.h"
 
 #include "app/Fonts.h"
 #include "app/MainForm.h"
@@ -113,22 +116,3 @@ void TMainMenuForm::FormShow() { TLib::CheckForUpdate(this); }
 void TMainMenuForm::aNewOrderExecute() { Quillon::PageRegistry::run(QStringLiteral("TOrderNewForm")); }
 
 void TMainMenuForm::aRezerveNewExecute() { Quillon::PageRegistry::run(QStringLiteral("TRezerveNewForm")); }
-
-namespace TLib {
-
-void CheckForUpdate(QWidget* owner)
-{
-    if (Quillon::FetchUpdateVerdict(Session().BuildDate) != Quillon::UpdateVerdict::Newer)
-        return;
-    Message(QStringLiteral("نرم افزار نیاز به بروز رسانی دارد و عملیات بصورت خودکار انجام خواهد شد"),
-            IMsgType::Warning, IMsgButton::Ok);
-    // A missing or broken updater does not keep this build running.
-    Quillon::LaunchUpdater();
-    QWidget* mainWindow = TMainForm::instance();
-    if (!mainWindow && owner)
-        mainWindow = owner->window();
-    if (mainWindow)
-        mainWindow->close();
-}
-
-} // namespace TLib

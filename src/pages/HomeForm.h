@@ -3,6 +3,10 @@
 // new order and order code. Every showing runs the update check.
 #include "app/PageHost.h"
 
+namespace Quillon {
+class ActionButton;
+}
+
 class QAction;
 class QLabel;
 
@@ -23,11 +27,3 @@ public:
 protected:
     void FormShow() override;
 };
-
-namespace TLib {
-// The update check run by the home page and the login page: when the maker's version file
-// names a later build than this one, tell the user, start the updater and close the main
-// window (which ends the program). No network, no version file, or nothing newer: nothing
-// happens. A failed request throws (the page's show handler reports it).
-void CheckForUpdate(QWidget* owner);
-}

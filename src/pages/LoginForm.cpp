@@ -1,10 +1,12 @@
 #include "pages/LoginForm.h"
+#include "app/widgets/ActionButton.h"
 
-#include "app/AmountEntry.h"
+#include "app/UpdatePrompt.h"
+
+#include "app/widgets/AmountEntry.h"
 #include "app/Fonts.h"
 #include "app/MainForm.h"
 #include "app/MessageDialog.h"
-#include "pages/HomeForm.h"
 #include "service/AccountApi.h"
 
 #include <QAction>
@@ -231,7 +233,7 @@ void TLoginForm::aLoginExecute()
     if (TLib::Api_GetUserInfo(error)) {
         if (TMainForm* mainWindow = TMainForm::instance())
             mainWindow->EnterSignedInView();
-        TLib::Show<TMainMenuForm>();
+        ReturnHome();
     } else {
         TLib::Message(QStringLiteral("شماره وارد شده مربوط به کاربر هیچ فروشگاهی نیست"), IMsgType::Error,
                       IMsgButton::Ok);

@@ -4,6 +4,10 @@
 // txtPassWord enabled, btnLogin goes back to number entry).
 #include "app/PageHost.h"
 
+namespace Quillon {
+class ActionButton;
+}
+
 class QAction;
 class QLabel;
 class QLineEdit;

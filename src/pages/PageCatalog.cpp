@@ -3,16 +3,16 @@
 // action's name).
 #include "app/PageHost.h"
 
-#include "pages/CashListForm.h"
-#include "pages/DayReportForm.h"
+#include "pages/lists/CashListForm.h"
+#include "pages/dayreport/DayReportForm.h"
 #include "pages/HomeForm.h"
 #include "pages/LoginForm.h"
-#include "pages/OrderListForm.h"
-#include "pages/OrderNewForm.h"
-#include "pages/PayRequest.h"
-#include "pages/ProductListForm.h"
-#include "pages/RezerveListForm.h"
-#include "pages/RezerveNewForm.h"
+#include "pages/lists/OrderListForm.h"
+#include "pages/orders/OrderNewForm.h"
+#include "pages/lists/PayRequest.h"
+#include "pages/lists/ProductListForm.h"
+#include "pages/lists/RezerveListForm.h"
+#include "pages/orders/RezerveNewForm.h"
 #include "pages/SupportForm.h"
 
 namespace Quillon {

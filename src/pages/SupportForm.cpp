@@ -1,8 +1,9 @@
 #include "pages/SupportForm.h"
+#include "pages/PageFrame.h"
 
 #include "BuildConfig.h"
-#include "pages/HomeForm.h"
-#include "pages/OrderBreakdown.h"
+#include "app/widgets/ActionButton.h"
+
 
 #include <QAction>
 #include <QFrame>
@@ -89,4 +90,4 @@ QString TSupportForm::ContactText()
     return lines.join(QStringLiteral("\n\n"));
 }
 
-void TSupportForm::aReturnExecute() { TLib::Show<TMainMenuForm>(); }
+void TSupportForm::aReturnExecute() { ReturnHome(); }

@@ -3,6 +3,10 @@
 // return button (Esc) to the home page.
 #include "app/PageHost.h"
 
+namespace Quillon {
+class ActionButton;
+}
+
 class QAction;
 class QLabel;
 

@@ -1,11 +1,11 @@
-#include "ApiClient.h"
-#include "AccountApi.h"
-#include "JsonMapping.h"
-#include "JsonWriter.h"
-#include "PleaseWaitHook.h"
-#include "QuillonError.h"
-#include "ResultTable.h"
-#include "SessionState.h"
+#include "service/ApiClient.h"
+#include "service/AccountApi.h"
+#include "service/JsonMapping.h"
+#include "service/JsonWriter.h"
+#include "service/PleaseWaitHook.h"
+#include "service/QuillonError.h"
+#include "service/ResultTable.h"
+#include "service/SessionState.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The request executor: the one path by which pages fetch and send business data.
-#include "HttpTransport.h"
-#include "Json.h"
+#include "service/HttpTransport.h"
+#include "service/Json.h"
 
 #include <QString>
 

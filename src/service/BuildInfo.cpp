@@ -1,4 +1,4 @@
-#include "BuildInfo.h"
+#include "service/BuildInfo.h"
 #include "calendar/SolarUtl.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
-#include "ColumnStore.h"
-#include "QuillonError.h"
+#include "service/ColumnStore.h"
+#include "service/QuillonError.h"
 
 #include <algorithm>
 #include <cmath>

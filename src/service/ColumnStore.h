@@ -4,7 +4,7 @@
 // value. Only rows that hold a value take room, so a null costs nothing. While every row so far
 // holds a value the column is a plain array indexed by row; from the first row left without
 // one, it also keeps the numbers of the rows that have a value.
-#include "FieldKind.h"
+#include "service/FieldKind.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "HttpTransport.h"
-#include "ExtraAuthority.h"
-#include "JsonMapping.h"
+#include "service/HttpTransport.h"
+#include "service/ExtraAuthority.h"
+#include "service/JsonMapping.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

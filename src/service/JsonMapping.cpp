@@ -1,6 +1,6 @@
-#include "JsonMapping.h"
-#include "ColumnStore.h"
-#include "ResultTable.h"
+#include "service/JsonMapping.h"
+#include "service/ColumnStore.h"
+#include "service/ResultTable.h"
 
 #include <simdjson.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Loading a JSON answer into a Result table: where the rows are, which columns the table gets
 // and how each JSON value is stored.
-#include "Json.h"
-#include "QuillonError.h"
+#include "service/Json.h"
+#include "service/QuillonError.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Compact JSON text of request bodies: no white space between tokens, members in their order,
 // a slash written as "\/", non-ASCII characters written unchanged as UTF-8.
-#include "Json.h"
+#include "service/Json.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "PleaseWaitHook.h"
+#include "service/PleaseWaitHook.h"
 
 namespace TLib {
 namespace {

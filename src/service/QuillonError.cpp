@@ -1,4 +1,4 @@
-#include "QuillonError.h"
+#include "service/QuillonError.h"
 
 namespace TLib {
 

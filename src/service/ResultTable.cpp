@@ -1,6 +1,6 @@
-#include "ResultTable.h"
-#include "ColumnStore.h"
-#include "QuillonError.h"
+#include "service/ResultTable.h"
+#include "service/ColumnStore.h"
+#include "service/QuillonError.h"
 
 #include <QLocale>
 

@@ -9,7 +9,7 @@
 //
 // Stored values are kept by column and by kind (see ColumnStore): a null takes no room, so a
 // table holds no more values than its answer had members.
-#include "FieldKind.h"
+#include "service/FieldKind.h"
 
 #include <QHash>
 #include <QList>

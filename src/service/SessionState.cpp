@@ -1,4 +1,4 @@
-#include "SessionState.h"
+#include "service/SessionState.h"
 #include "BuildConfig.h"
 
 namespace {

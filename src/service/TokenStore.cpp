@@ -1,6 +1,6 @@
-#include "TokenStore.h"
-#include "QuillonError.h"
-#include "UserSettings.h"
+#include "service/TokenStore.h"
+#include "service/QuillonError.h"
+#include "service/UserSettings.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "UserSettings.h"
+#include "service/UserSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 // in a temporary home, an English (United States) locale, and a shown right-to-left window whose
 // page area TLib::Show fills. Used by the new-order and order-code page tests.
 #include "SignInFixture.h"
+#include "app/widgets/ActionButton.h"
 #include "TestSupport.h"
 
 #include "app/PageHost.h"

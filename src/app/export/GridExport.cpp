@@ -1,0 +1,87 @@
+#include "app/export/GridExport.h"
+
+#include "app/widgets/DataGrid.h"
+#include "app/export/ListPreferences.h"
+#include "app/MessageDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Quillon {
+
+namespace {
+
+QString extensionOf(SheetFormat format)
+{
+    return format == SheetFormat::Xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+}
+
+QString dialogChooser(QWidget* parent, const QString& suggestedPath, SheetFormat format)
+{
+    const QString filter = format == SheetFormat::Xlsx ? QStringLiteral("فایل اکسل (*.xlsx)")
+                                                       : QStringLiteral("فایل CSV (*.csv)");
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("ذخیره خروجی"), suggestedPath, filter);
+}
+
+SaveFileChooser& chooser()
+{
+    static SaveFileChooser current = dialogChooser;
+    return current;
+}
+
+QString startFolder()
+{
+    const QString remembered = LoadExportFolder();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+} // namespace
+
+void SetSaveFileChooser(SaveFileChooser next) { chooser() = next ? std::move(next) : dialogChooser; }
+
+QString SuggestedFileName(const QString& base, SheetFormat format)
+{
+    QString name;
+    for (QChar c : base.trimmed())
+        name += (c < QChar(32) || QStringLiteral("\\/:*?\"<>|").contains(c)) ? QChar(u'-') : c;
+    if (name.isEmpty())
+        name = QStringLiteral("خروجی");
+    return name + extensionOf(format);
+}
+
+SheetWriteResult WriteShownRows(const DataGrid& grid, const QString& path, SheetFormat format)
+{
+    const Sheet sheet = grid.shownSheet();
+    return format == SheetFormat::Xlsx ? WriteXlsx(sheet, path) : WriteCsv(sheet, path);
+}
+
+void ExportShownRows(DataGrid* grid, SheetFormat format)
+{
+    if (grid->visibleRowCount() == 0) {
+        TLib::Message(QStringLiteral("ردیفی برای خروجی گرفتن در جدول نیست."), IMsgType::Warning, IMsgButton::Ok);
+        return;
+    }
+    const QString suggested = QDir(startFolder()).filePath(SuggestedFileName(grid->exportName(), format));
+    QString path = chooser()(grid->window(), suggested, format);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(extensionOf(format), Qt::CaseInsensitive))
+        path += extensionOf(format);
+    const SheetWriteResult result = WriteShownRows(*grid, path, format);
+    if (!result.ok) {
+        TLib::Message(result.error, IMsgType::Error, IMsgButton::Ok);
+        return;
+    }
+    SaveExportFolder(QFileInfo(path).absolutePath());
+    TLib::Message(QStringLiteral("%1 ردیف در فایل «%2» ذخیره شد.")
+                      .arg(grid->visibleRowCount())
+                      .arg(QDir::toNativeSeparators(path)),
+                  IMsgType::Information, IMsgButton::Ok);
+}
+
+} // namespace Quillon

@@ -1,0 +1,26 @@
+#pragma once
+// A slip: a narrow run of lines as on a till receipt (a heading, a title, rules, labelled lines
+// and amounts, a footer), right to left in Vazirmatn. On an 80 mm roll the page is as long as
+// the slip; on A4 the slip sits in a framed block at the top of the page. Receipts and the
+// day report's roll print are slips.
+#include "app/paper/PaperDocument.h"
+
+#include <QList>
+#include <QPageSize>
+#include <QString>
+
+class QPainter;
+
+namespace Quillon {
+
+struct SlipRow {
+    enum Kind { Heading, Title, Rule, Line, Amount, Footer } kind = Line;
+    QString label;          // Line and Amount: printed at the right with a colon
+    QString text;           // the value at the left, or the centred text
+    bool emphasised = false; // bold in a frame
+};
+
+QPageSize SlipPageSize(const QList<SlipRow>& rows, PaperLayout layout);
+void PaintSlip(QPainter& painter, const QList<SlipRow>& rows, PaperLayout layout);
+
+} // namespace Quillon

@@ -1,8 +1,0 @@
-#include "pages/RezerveListForm.h"
-
-TRezerveListForm::TRezerveListForm(QWidget* parent)
-    : TOrderListBaseForm(parent, QStringLiteral("لیست سفارشات رزرو و غیر قطعی"), Endpoint(), false, "RezerveListForm")
-{
-}
-
-QString TRezerveListForm::Endpoint() { return QStringLiteral("/Panel/api/ShopApi/ReserveListFilterByData?"); }

@@ -1,0 +1,224 @@
+#include "pages/dayreport/DayReportDocument.h"
+
+#include "app/paper/PaperSlip.h"
+#include "core/PersianNumbers.h"
+#include "pages/dayreport/DayReportChart.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QTextOption>
+
+
+namespace Quillon {
+
+namespace DayReportTexts {
+QString Title() { return QStringLiteral("گزارش روز"); }
+QString Range(const DayReport& report)
+{
+    if (report.fromDate == report.toDate)
+        return PersianDigits(report.fromDate);
+    return QStringLiteral("از ") + PersianDigits(report.fromDate) + QStringLiteral(" تا ") + PersianDigits(report.toDate);
+}
+QString OrderCount() { return QStringLiteral("تعداد سفارش"); }
+QString InvoiceSum() { return QStringLiteral("جمع مبلغ فاکتور"); }
+QString ShopShareSum() { return QStringLiteral("جمع دریافتی سرویس دهنده"); }
+QString PaidAtShopSum() { return QStringLiteral("پرداخت در محل (نقد صندوق)"); }
+QString RemainingSum() { return QStringLiteral("جمع مانده سرویس دهنده"); }
+QString CashReceipts() { return QStringLiteral("دریافت‌های نقدی ثبت شده"); }
+QString ProductColumn() { return QStringLiteral("خدمت"); }
+QString OrganisationColumn() { return QStringLiteral("سازمان"); }
+QString CountColumn() { return QStringLiteral("تعداد"); }
+QString Notes(const DayReport& report)
+{
+    QStringList notes;
+    if (report.unplaced > 0)
+        notes << PersianDigits(QString::number(report.unplaced))
+                     + (report.perHour ? QStringLiteral(" سفارش بدون ساعت در نمودار نیامده است")
+                                       : QStringLiteral(" سفارش بدون تاریخ معتبر در نمودار نیامده است"));
+    if (report.incompleteRows > 0)
+        notes << PersianDigits(QString::number(report.incompleteRows))
+                     + QStringLiteral(" سفارش مبلغ ناقص داشت؛ مبلغ ناموجود صفر حساب شده است");
+    if (report.cashSum != report.total.paidAtShop)
+        notes << QStringLiteral("جمع دریافت‌های نقدی ثبت شده با جمع پرداخت در محل برابر نیست");
+    return notes.join(QStringLiteral("؛ "));
+}
+} // namespace DayReportTexts
+
+QString DayReportDocument::title() const { return DayReportTexts::Title() + QLatin1Char(' ') + DayReportTexts::Range(report_); }
+
+QString DayReportDocument::fileName() const
+{
+    QString from = report_.fromDate;
+    QString to = report_.toDate;
+    from.replace(QLatin1Char('/'), QLatin1Char('-'));
+    to.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return QStringLiteral("day-report-") + from + (from == to ? QString() : QStringLiteral("-to-") + to)
+           + QStringLiteral(".pdf");
+}
+
+namespace {
+
+// The roll's slip: totals, then each product's and each organisation's figures in turn.
+QList<SlipRow> slipOf(const DayReport& report, const QString& shopName)
+{
+    using namespace DayReportTexts;
+    QList<SlipRow> rows;
+    if (!shopName.isEmpty())
+        rows.append({SlipRow::Heading, {}, shopName});
+    rows.append({SlipRow::Title, {}, Title() + QLatin1Char(' ') + Range(report)});
+    rows.append({SlipRow::Rule, {}, {}});
+    rows.append({SlipRow::Line, OrderCount(), PersianDigits(QString::number(report.total.orders))});
+    rows.append({SlipRow::Amount, InvoiceSum(), PersianAmount(report.total.invoice)});
+    rows.append({SlipRow::Amount, ShopShareSum(), PersianAmount(report.total.shopShare)});
+    rows.append({SlipRow::Amount, PaidAtShopSum(), PersianAmount(report.total.paidAtShop), true});
+    rows.append({SlipRow::Amount, RemainingSum(), PersianAmount(report.total.remaining)});
+    rows.append({SlipRow::Line, CashReceipts(),
+                 PersianDigits(QString::number(report.cashReceipts)) + QStringLiteral(" مورد، ")
+                     + PersianAmount(report.cashSum)});
+    const std::pair<QString, const QList<DayReportGroup>*> sections[] = {
+        {QStringLiteral("به تفکیک خدمت"), &report.byProduct},
+        {QStringLiteral("به تفکیک سازمان"), &report.byOrganisation}};
+    for (const auto& [heading, groups] : sections) {
+        rows.append({SlipRow::Rule, {}, {}});
+        rows.append({SlipRow::Title, {}, heading});
+        for (const DayReportGroup& g : *groups) {
+            rows.append({SlipRow::Line, g.name, PersianDigits(QString::number(g.sums.orders)) + QStringLiteral(" سفارش")});
+            rows.append({SlipRow::Amount, QStringLiteral("مبلغ فاکتور"), PersianAmount(g.sums.invoice)});
+            rows.append({SlipRow::Amount, QStringLiteral("دریافتی سرویس دهنده"), PersianAmount(g.sums.shopShare)});
+            rows.append({SlipRow::Amount, QStringLiteral("پرداخت در محل"), PersianAmount(g.sums.paidAtShop)});
+            rows.append({SlipRow::Amount, QStringLiteral("مانده سرویس دهنده"), PersianAmount(g.sums.remaining)});
+        }
+    }
+    rows.append({SlipRow::Rule, {}, {}});
+    rows.append({SlipRow::Footer, {}, QStringLiteral("مبالغ به ریال")});
+    const QString notes = Notes(report);
+    if (!notes.isEmpty())
+        rows.append({SlipRow::Footer, {}, notes});
+    return rows;
+}
+
+} // namespace
+
+QPageSize DayReportDocument::pageSize(PaperLayout layout) const
+{
+    if (layout == PaperLayout::Roll80)
+        return SlipPageSize(slipOf(report_, shopName_), layout);
+    return QPageSize(QPageSize::A4);
+}
+
+void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout layout) const
+{
+    if (layout == PaperLayout::Roll80) {
+        PaintSlip(painter, slipOf(report_, shopName_), layout);
+        return;
+    }
+    using namespace DayReportTexts;
+    auto mm = [&painter](double v) { return MmToDevice(painter, v); };
+    const auto font = PaperFont;
+    const QString family = PaperFont(9).family();
+    const double left = mm(15);
+    const double width = mm(180);
+    const double bottom = mm(297 - 15);
+    double y = mm(15);
+    const double line = mm(7);
+
+    auto text = [&](const QRectF& r, const QString& t, Qt::Alignment a) { painter.drawText(r, PaperRtl(t), PaperLine(a)); };
+    auto newPageIfNeeded = [&](double needed) {
+        if (y + needed > bottom) {
+            printer.newPage();
+            y = mm(15);
+        }
+    };
+
+    painter.setFont(font(16, true));
+    text(QRectF(left, y, width, mm(10)), Title() + (shopName_.isEmpty() ? QString() : QStringLiteral(" — ") + shopName_),
+         Qt::AlignHCenter);
+    y += mm(10);
+    painter.setFont(font(11, false));
+    text(QRectF(left, y, width, line), Range(report_), Qt::AlignHCenter);
+    y += line + mm(3);
+
+    // Totals: label at the right, amount at the left; the drawer's cash framed.
+    const std::pair<QString, QString> totals[] = {
+        {OrderCount(), PersianDigits(QString::number(report_.total.orders))},
+        {InvoiceSum(), PersianAmount(report_.total.invoice)},
+        {ShopShareSum(), PersianAmount(report_.total.shopShare)},
+        {PaidAtShopSum(), PersianAmount(report_.total.paidAtShop)},
+        {RemainingSum(), PersianAmount(report_.total.remaining)},
+        {CashReceipts(), PersianDigits(QString::number(report_.cashReceipts)) + QStringLiteral(" مورد، ")
+                             + PersianAmount(report_.cashSum)},
+    };
+    const double boxWidth = mm(120);
+    const double boxLeft = left + (width - boxWidth) / 2;
+    for (const auto& [label, value] : totals) {
+        const bool drawer = label == PaidAtShopSum();
+        const QRectF band(boxLeft, y, boxWidth, line);
+        if (drawer) {
+            painter.save();
+            painter.setPen(QPen(Qt::black, mm(0.4)));
+            painter.drawRect(band);
+            painter.restore();
+        }
+        painter.setFont(font(11, drawer));
+        text(band.adjusted(mm(2), 0, -mm(2), 0), label + u':', Qt::AlignRight | Qt::AlignAbsolute);
+        text(band.adjusted(mm(2), 0, -mm(2), 0), value, Qt::AlignLeft | Qt::AlignAbsolute);
+        y += line;
+    }
+    painter.setFont(font(8, false));
+    text(QRectF(left, y, width, mm(6)), QStringLiteral("مبالغ به ریال"), Qt::AlignHCenter);
+    y += mm(6);
+    const QString notes = Notes(report_);
+    if (!notes.isEmpty()) {
+        QTextOption wrap = PaperLine(Qt::AlignRight | Qt::AlignAbsolute);
+        wrap.setWrapMode(QTextOption::WordWrap);
+        painter.drawText(QRectF(left, y, width, mm(10)), PaperRtl(notes), wrap);
+        y += mm(10);
+    }
+
+    // The chart, painted by the same routine as on the page, as vectors.
+    {
+        const double chartHeight = mm(80);
+        newPageIfNeeded(chartHeight);
+        PaintDayReportChart(painter, QRectF(left, y, width, chartHeight), report_, family);
+        y += chartHeight + mm(4);
+    }
+
+    // The two tables: name, count and the four sums per row.
+    const double cols[] = {0.28, 0.08, 0.16, 0.16, 0.16, 0.16}; // shares of the width, right to left
+    auto drawRow = [&](const QStringList& cells, bool header) {
+        // Header titles may take two lines.
+        const double height = header ? line * 1.6 : line;
+        newPageIfNeeded(height);
+        painter.setFont(font(header ? 8 : 9, header));
+        if (header)
+            painter.fillRect(QRectF(left, y, width, height), QColor(0xE4, 0xE4, 0xE4));
+        double right = left + width;
+        for (int i = 0; i < cells.size(); ++i) {
+            const double w = width * cols[i];
+            const QRectF cell = QRectF(right - w, y, w, height).adjusted(mm(1), 0, -mm(1), 0);
+            QTextOption option = PaperLine(i == 0 ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignHCenter);
+            option.setWrapMode(QTextOption::WordWrap);
+            painter.drawText(cell, PaperRtl(cells[i]), option);
+            right -= w;
+        }
+        painter.save();
+        painter.setPen(QPen(QColor(0xAA, 0xAA, 0xAA), mm(0.2)));
+        painter.drawLine(QPointF(left, y + height), QPointF(left + width, y + height));
+        painter.restore();
+        y += height;
+    };
+    auto drawTable = [&](const QString& nameColumn, const QList<DayReportGroup>& groups) {
+        drawRow({nameColumn, CountColumn(), QStringLiteral("مبلغ فاکتور"), QStringLiteral("دریافتی سرویس دهنده"),
+                 QStringLiteral("پرداخت در محل"), QStringLiteral("مانده سرویس دهنده")},
+                true);
+        for (const DayReportGroup& g : groups)
+            drawRow({g.name, PersianDigits(QString::number(g.sums.orders)), PersianAmount(g.sums.invoice),
+                     PersianAmount(g.sums.shopShare), PersianAmount(g.sums.paidAtShop), PersianAmount(g.sums.remaining)},
+                    false);
+        y += mm(5);
+    };
+    drawTable(ProductColumn(), report_.byProduct);
+    drawTable(OrganisationColumn(), report_.byOrganisation);
+}
+
+} // namespace Quillon

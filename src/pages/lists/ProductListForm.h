@@ -1,0 +1,36 @@
+#pragma once
+// The product list page: the shop's products and services with their prices and discount kind,
+// loaded once when the page opens.
+#include "app/PageHost.h"
+
+class ResultTable;
+class QAction;
+namespace Quillon {
+class ActionButton;
+class DataGrid;
+}
+
+class TProductListForm : public TPageForm {
+    Q_OBJECT
+public:
+    explicit TProductListForm(QWidget* parent = nullptr);
+
+    QAction* aReturn = nullptr;
+    Quillon::ActionButton* Button1 = nullptr;   // "بازگشت"
+    Quillon::DataGrid* DBGrid1 = nullptr;
+    ResultTable* FDMemTable1 = nullptr;
+
+    static QString Endpoint();
+    // The discount kind shown for a product: "درصدی" for a percentage product (darsadOrPrice
+    // true), "مبلغ مشخص" otherwise (false or no value).
+    static QString DiscountKindText(bool darsadOrPrice);
+
+    void aReturnExecute();
+
+protected:
+    void FormShow() override;
+
+private:
+    // The calculated field darsadOrPriceText of one record.
+    static QVariant FDMemTable1CalcFields(const ResultTable& table, int row);
+};

@@ -1,0 +1,110 @@
+#include "pages/orders/Receipt.h"
+
+#include "core/LenientRow.h"
+#include "service/ResultTable.h"
+
+#include <optional>
+
+namespace Quillon {
+
+namespace ReceiptLabels {
+QString Title() { return QStringLiteral("رسید سفارش"); }
+QString Date() { return QStringLiteral("تاریخ سفارش"); }
+QString OrderNumber() { return QStringLiteral("شماره سفارش"); }
+QString Buyer() { return QStringLiteral("خریدار"); }
+QString Organisation() { return QStringLiteral("سازمان"); }
+QString Product() { return QStringLiteral("خدمت"); }
+QString Count() { return QStringLiteral("تعداد"); }
+QString Total() { return QStringLiteral("جمع کل"); }
+QString Discount() { return QStringLiteral("تخفیف"); }
+QString OrganisationCredit() { return QStringLiteral("اعتبار سازمانی"); }
+QString InstalmentCredit() { return QStringLiteral("اعتبار اقساطی"); }
+QString Wallet() { return QStringLiteral("کیف پول"); }
+QString CashRemainder() { return QStringLiteral("پرداخت نقدی"); }
+QString InvoiceAmount() { return QStringLiteral("مبلغ فاکتور"); }
+QString ShopShare() { return QStringLiteral("دریافتی سرویس دهنده"); }
+QString PaidAtShop() { return QStringLiteral("پرداخت در محل"); }
+QString Remaining() { return QStringLiteral("مانده سرویس دهنده"); }
+QString Currency() { return QStringLiteral("مبالغ به ریال"); }
+} // namespace ReceiptLabels
+
+QString Receipt::lineText(const QString& label) const
+{
+    for (const ReceiptLine& line : lines)
+        if (line.label == label)
+            return line.text;
+    return {};
+}
+
+const ReceiptAmount* Receipt::amount(const QString& label) const
+{
+    for (const ReceiptAmount& a : amounts)
+        if (a.label == label)
+            return &a;
+    return nullptr;
+}
+
+namespace {
+
+void addLine(Receipt& receipt, const QString& label, const QString& text)
+{
+    if (!text.isEmpty())
+        receipt.lines.append({label, text});
+}
+
+void addAmount(Receipt& receipt, const LenientRow& row, const QString& label, const char* name,
+               bool emphasised = false)
+{
+    if (const std::optional<qint64> amount = row.amount(QString::fromLatin1(name)))
+        receipt.amounts.append({label, *amount, emphasised});
+}
+
+QString textOf(const LenientRow& row, const char* name) { return row.text(QString::fromLatin1(name)); }
+
+// The descriptive lines both sources share, in print order.
+void addCommonLines(Receipt& receipt, const LenientRow& row, const QString& organisation)
+{
+    using namespace ReceiptLabels;
+    addLine(receipt, Date(), textOf(row, "orderShamsiDate"));
+    addLine(receipt, OrderNumber(), textOf(row, "orderId"));
+    addLine(receipt, Buyer(), textOf(row, "personFullName"));
+    addLine(receipt, Organisation(), organisation);
+    addLine(receipt, Product(), textOf(row, "productName"));
+    addLine(receipt, Count(), textOf(row, "orderNumber"));
+}
+
+} // namespace
+
+Receipt ReceiptFromOrder(const ResultTable& order, const QString& organisation, const QString& fallbackShop)
+{
+    using namespace ReceiptLabels;
+    const LenientRow row(order, order.CurrentRow());
+    Receipt receipt;
+    receipt.shopName = textOf(row, "shopName");
+    if (receipt.shopName.isEmpty())
+        receipt.shopName = fallbackShop.trimmed();
+    addCommonLines(receipt, row, organisation.trimmed());
+    addAmount(receipt, row, Total(), "sumPrice");
+    addAmount(receipt, row, Discount(), "offUse");
+    addAmount(receipt, row, OrganisationCredit(), "offPrice");
+    addAmount(receipt, row, InstalmentCredit(), "vamPrice");
+    addAmount(receipt, row, Wallet(), "walletPrice");
+    addAmount(receipt, row, CashRemainder(), "remainPrice", true);
+    return receipt;
+}
+
+Receipt ReceiptFromListRow(const ResultTable& list, int row, const QString& shopName)
+{
+    using namespace ReceiptLabels;
+    const LenientRow reader(list, row);
+    Receipt receipt;
+    receipt.shopName = shopName.trimmed();
+    addCommonLines(receipt, reader, textOf(reader, "sazmanName"));
+    addAmount(receipt, reader, InvoiceAmount(), "sumProductPrice");
+    addAmount(receipt, reader, ShopShare(), "sumMyPrice");
+    addAmount(receipt, reader, PaidAtShop(), "payInShop", true);
+    addAmount(receipt, reader, Remaining(), "notPayInShop");
+    return receipt;
+}
+
+} // namespace Quillon

@@ -1,0 +1,57 @@
+#include "pages/orders/ReceiptDocument.h"
+
+#include "app/paper/PaperSlip.h"
+#include "core/PersianNumbers.h"
+
+namespace Quillon {
+
+namespace {
+
+QList<SlipRow> rowsOf(const Receipt& receipt)
+{
+    QList<SlipRow> rows;
+    if (!receipt.shopName.isEmpty())
+        rows.append({SlipRow::Heading, {}, receipt.shopName});
+    rows.append({SlipRow::Title, {}, ReceiptLabels::Title()});
+    rows.append({SlipRow::Rule, {}, {}});
+    for (const ReceiptLine& line : receipt.lines)
+        rows.append({SlipRow::Line, line.label, PersianDigits(line.text)});
+    if (!receipt.amounts.isEmpty()) {
+        rows.append({SlipRow::Rule, {}, {}});
+        for (const ReceiptAmount& amount : receipt.amounts)
+            rows.append({SlipRow::Amount, amount.label, PersianAmount(amount.value), amount.emphasised});
+    }
+    rows.append({SlipRow::Rule, {}, {}});
+    rows.append({SlipRow::Footer, {}, ReceiptLabels::Currency()});
+    return rows;
+}
+
+} // namespace
+
+QString ReceiptDocument::title() const
+{
+    const QString number = receipt_.lineText(ReceiptLabels::OrderNumber());
+    return number.isEmpty() ? ReceiptLabels::Title() : ReceiptLabels::Title() + QLatin1Char(' ') + number;
+}
+
+QString ReceiptDocument::fileName() const
+{
+    const QString number = receipt_.lineText(ReceiptLabels::OrderNumber());
+    QString date = receipt_.lineText(ReceiptLabels::Date());
+    date.replace(QLatin1Char('/'), QLatin1Char('-'));
+    QString name = QStringLiteral("receipt");
+    if (!number.isEmpty())
+        name += QLatin1Char('-') + number;
+    if (!date.isEmpty())
+        name += QLatin1Char('-') + date;
+    return name + QStringLiteral(".pdf");
+}
+
+QPageSize ReceiptDocument::pageSize(PaperLayout layout) const { return SlipPageSize(rowsOf(receipt_), layout); }
+
+void ReceiptDocument::paint(QPainter& painter, QPrinter&, PaperLayout layout) const
+{
+    PaintSlip(painter, rowsOf(receipt_), layout);
+}
+
+} // namespace Quillon
