@@ -35,7 +35,12 @@ endfunction()
 # lists would silently leave the build and the layer check.
 function(quillon_check_listed)
   cmake_parse_arguments(ARG "" "ROOT" "FILES" ${ARGN})
-  file(GLOB_RECURSE present RELATIVE "${ARG_ROOT}" CONFIGURE_DEPENDS
+  # A new file re-runs the configure step, so it is checked at the next build.
+  set(rerun CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(rerun)
+  endif()
+  file(GLOB_RECURSE present RELATIVE "${ARG_ROOT}" ${rerun}
        "${ARG_ROOT}/*.cpp" "${ARG_ROOT}/*.h" "${ARG_ROOT}/*.in")
   foreach(source IN LISTS present)
     list(FIND ARG_FILES "${source}" index)

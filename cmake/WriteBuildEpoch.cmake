@@ -19,7 +19,7 @@ math(EXPR day_start "${seconds} / 86400 * 86400")
 set(text "// Generated at each build by WriteBuildEpoch.cmake: the day this program was built.
 #include \"service/BuildInfo.h\"
 
-qint64 TLib::BuildEpochSeconds() { return ${day_start}LL; }
+qint64 Quillon::BuildEpochSeconds() { return ${day_start}LL; }
 ")
 set(old "")
 if(EXISTS "${OUTPUT}")

@@ -28,16 +28,16 @@ QDateTime at(int day, int h, int m, int s = 0) { return QDateTime(QDate(2026, 3,
 
 class TestAccount : public QObject {
     Q_OBJECT
-    QuillonTest::TempSettingsHome home_;
-    std::unique_ptr<SandboxSession> s_;
+    QuillonTest::TempSettingsHome m_home;
+    std::unique_ptr<SandboxSession> m_s;
 
 private slots:
     void init()
     {
         TLib::SaveSetting(u"token"_qs, QString());
-        s_ = std::make_unique<SandboxSession>();
+        m_s = std::make_unique<SandboxSession>();
     }
-    void cleanup() { s_.reset(); }
+    void cleanup() { m_s.reset(); }
 
     void networkQuery()
     {
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(error, u"اتصال اینترنت برقرار نیست."_qs);
         QVERIFY(!TLib::Api_GetUserInfo(error));
         QCOMPARE(error, u"اتصال اینترنت برقرار نیست."_qs);
-        QCOMPARE(s_->accountRequests(), 0);
+        QCOMPARE(m_s->accountRequests(), 0);
     }
 
     void activeCodeSuccess()
@@ -73,8 +73,8 @@ private slots:
         const QString body = TLib::Api_GetActiveCode(kShopUser, ok);
         QVERIFY(ok);
         QVERIFY(!body.isEmpty());
-        QVERIFY(!s_->sandbox.lastCodeFor(sb::kShopUserMobile).empty());
-        const auto log = s_->sandbox.requests();
+        QVERIFY(!m_s->sandbox.lastCodeFor(sb::kShopUserMobile).empty());
+        const auto log = m_s->sandbox.requests();
         QCOMPARE(log.size(), size_t(1));
         QCOMPARE(log[0].method, std::string("GET"));
         QCOMPARE(log[0].query, std::string("mobile=") + sb::kShopUserMobile);
@@ -97,7 +97,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, body);
         if (status)
-            s_->sandbox.failNext("AccountApi/Login", status, {}, body.toStdString());
+            m_s->sandbox.failNext("AccountApi/Login", status, {}, body.toStdString());
         bool ok = true;
         QCOMPARE(TLib::Api_GetActiveCode(mobile, ok), u"خطایی بوجود آمده است"_qs);
         QVERIFY(!ok);
@@ -152,11 +152,11 @@ private slots:
         bool ok = false;
         TLib::Api_GetActiveCode(kShopUser, ok);
         QVERIFY(ok);
-        const QString sent = QString::fromStdString(s_->sandbox.lastCodeFor(sb::kShopUserMobile));
+        const QString sent = QString::fromStdString(m_s->sandbox.lastCodeFor(sb::kShopUserMobile));
         if (code.isEmpty())
             code = sent;
         if (status)
-            s_->sandbox.failNext("AccountApi/Login", status, {}, body.toStdString());
+            m_s->sandbox.failNext("AccountApi/Login", status, {}, body.toStdString());
         QString error = u"stale"_qs;
         QCOMPARE(TLib::Api_GetRefreshToken(kShopUser, code, error), result);
         QCOMPARE(error, message);
@@ -168,12 +168,12 @@ private slots:
         } else {
             QCOMPARE(storedToken(), stored);
         }
-        QCOMPARE(s_->count("POST", "Login"), 1);
+        QCOMPARE(m_s->count("POST", "Login"), 1);
     }
 
     void refreshTokenNotAnObject()
     {
-        s_->sandbox.failNext("AccountApi/Login", 200, {}, "[1,2]");
+        m_s->sandbox.failNext("AccountApi/Login", 200, {}, "[1,2]");
         QString error;
         QVERIFY_THROWS_EXCEPTION(QuillonError, TLib::Api_GetRefreshToken(kShopUser, u"1"_qs, error));
     }
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(!TLib::Api_GetAccessToken(error));
         // With the zero-width non-joiner inside "ذخیره‌شده".
         QCOMPARE(error, u"توکن ذخیره\u200Cشده معتبر نیست یا خالی است."_qs);
-        QCOMPARE(s_->accountRequests(), 0);
+        QCOMPARE(m_s->accountRequests(), 0);
     }
 
     void accessToken_data()
@@ -207,10 +207,10 @@ private slots:
         QFETCH(QString, body);
         QFETCH(bool, result);
         QFETCH(QString, message);
-        QVERIFY(s_->storeRefreshToken(kShopUser));
+        QVERIFY(m_s->storeRefreshToken(kShopUser));
         Quillon::SetAccountClock([] { return at(1, 23, 55); });
         if (status)
-            s_->sandbox.failNext("GetAccessToken", status, {}, body.toStdString());
+            m_s->sandbox.failNext("GetAccessToken", status, {}, body.toStdString());
         QString error;
         QCOMPARE(TLib::Api_GetAccessToken(error), result);
         if (message.endsWith(u": "_qs))
@@ -255,17 +255,17 @@ private slots:
 
     void userInfoSignsIn()
     {
-        QVERIFY(s_->storeRefreshToken(kShopUser));
+        QVERIFY(m_s->storeRefreshToken(kShopUser));
         QString error;
         QVERIFY(TLib::Api_GetUserInfo(error)); // renews first: no access token yet
         QCOMPARE(error, QString());
         QVERIFY(!Session().UserName.isEmpty());
         QVERIFY(!Session().ShopName.isEmpty());
-        QCOMPARE(s_->count("POST", "GetAccessToken"), 1);
-        QCOMPARE(s_->count("POST", "GetUserInfo"), 1);
+        QCOMPARE(m_s->count("POST", "GetAccessToken"), 1);
+        QCOMPARE(m_s->count("POST", "GetUserInfo"), 1);
         // A valid token is sent as it is.
         QVERIFY(TLib::Api_GetUserInfo(error));
-        QCOMPARE(s_->count("POST", "GetAccessToken"), 1);
+        QCOMPARE(m_s->count("POST", "GetAccessToken"), 1);
     }
 
     void userInfoAnswers_data()
@@ -291,10 +291,10 @@ private slots:
         QFETCH(QString, body);
         QFETCH(bool, result);
         QFETCH(QString, message);
-        QVERIFY(s_->storeRefreshToken(kShopUser));
+        QVERIFY(m_s->storeRefreshToken(kShopUser));
         Session().UserName = u"before"_qs;
         Session().ShopName = u"before"_qs;
-        s_->sandbox.failNext("GetUserInfo", status, {}, body.toStdString());
+        m_s->sandbox.failNext("GetUserInfo", status, {}, body.toStdString());
         QString error;
         QCOMPARE(TLib::Api_GetUserInfo(error), result);
         QCOMPARE(error, message);
@@ -315,9 +315,9 @@ private slots:
     void userInfoConversionErrors()
     {
         QFETCH(QString, members);
-        QVERIFY(s_->storeRefreshToken(kShopUser));
+        QVERIFY(m_s->storeRefreshToken(kShopUser));
         Session().UserName = u"before"_qs;
-        s_->sandbox.failNext("GetUserInfo", 200, {}, (u"{\"shop\":true,"_qs + members + u"}"_qs).toStdString());
+        m_s->sandbox.failNext("GetUserInfo", 200, {}, (u"{\"shop\":true,"_qs + members + u"}"_qs).toStdString());
         QString error;
         QVERIFY_THROWS_EXCEPTION(QuillonError, TLib::Api_GetUserInfo(error));
         QCOMPARE(Session().UserName, u"before"_qs);
@@ -419,73 +419,73 @@ private slots:
 
     void refusedTokenIsRenewedAndRepeated()
     {
-        QVERIFY(s_->storeRefreshToken(kShopUser));
+        QVERIFY(m_s->storeRefreshToken(kShopUser));
         QString error;
         QVERIFY(TLib::Api_GetAccessToken(error));
-        s_->sandbox.clearRequests();
-        s_->sandbox.failNext("GetUserInfo", 403);
+        m_s->sandbox.clearRequests();
+        m_s->sandbox.failNext("GetUserInfo", 403);
         QVERIFY(TLib::Api_GetUserInfo(error));
-        QCOMPARE(s_->count("POST", "GetAccessToken"), 1);
-        QCOMPARE(s_->count("POST", "GetUserInfo"), 2);
+        QCOMPARE(m_s->count("POST", "GetAccessToken"), 1);
+        QCOMPARE(m_s->count("POST", "GetUserInfo"), 2);
     }
 
     void serviceRefusingEveryTokenEnds()
     {
-        QVERIFY(s_->storeRefreshToken(kShopUser));
-        s_->sandbox.setRefuseAccessTokens(true);
-        s_->sandbox.clearRequests();
+        QVERIFY(m_s->storeRefreshToken(kShopUser));
+        m_s->sandbox.setRefuseAccessTokens(true);
+        m_s->sandbox.clearRequests();
         Session().UserName = u"before"_qs;
         QString error;
         QVERIFY(!TLib::Api_GetUserInfo(error));
         QCOMPARE(error, u"Failed to obtain a valid Access Token."_qs);
         // One access token for the first try, then three renewals after refusals.
-        QCOMPARE(s_->count("POST", "GetAccessToken"), 1 + Quillon::kMaxTokenRenewals);
-        QCOMPARE(s_->count("POST", "GetUserInfo"), 1 + Quillon::kMaxTokenRenewals);
+        QCOMPARE(m_s->count("POST", "GetAccessToken"), 1 + Quillon::kMaxTokenRenewals);
+        QCOMPARE(m_s->count("POST", "GetUserInfo"), 1 + Quillon::kMaxTokenRenewals);
         QCOMPARE(Session().UserName, u"before"_qs);
     }
 
     void shopRequestRenewsAnExpiredToken()
     {
-        QVERIFY(s_->storeRefreshToken(kShopUser));
+        QVERIFY(m_s->storeRefreshToken(kShopUser));
         QString error;
         QVERIFY(TLib::Api_GetAccessToken(error));
         const QString first = Session().AccessToken;
         ResultTable products;
 
         // Within the token's life the shop request goes out alone.
-        s_->sandbox.clearRequests();
+        m_s->sandbox.clearRequests();
         TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs, ApiMethod::GET, &products, false);
-        QCOMPARE(s_->accountRequests(), 0);
+        QCOMPARE(m_s->accountRequests(), 0);
 
         // Sixteen minutes later the token is renewed first, and the request carries the new one.
         const QDateTime later = QDateTime::currentDateTime().addSecs(16 * 60);
         Quillon::SetAccountClock([later] { return later; });
-        s_->sandbox.clearRequests();
+        m_s->sandbox.clearRequests();
         TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs, ApiMethod::GET, &products, false);
-        QCOMPARE(s_->count("POST", "GetAccessToken"), 1);
-        QCOMPARE(s_->count("GET", "GetShopProduct"), 1);
+        QCOMPARE(m_s->count("POST", "GetAccessToken"), 1);
+        QCOMPARE(m_s->count("GET", "GetShopProduct"), 1);
         QVERIFY(Session().AccessToken != first);
         QVERIFY(products.RecordCount() > 0);
 
         // A renewal that fails is reported, and nothing is sent with the stale token.
         const QDateTime evenLater = later.addSecs(16 * 60);
         Quillon::SetAccountClock([evenLater] { return evenLater; });
-        s_->sandbox.failNext("GetAccessToken", 500, {}, "down");
-        s_->sandbox.clearRequests();
+        m_s->sandbox.failNext("GetAccessToken", 500, {}, "down");
+        m_s->sandbox.clearRequests();
         QVERIFY_THROWS_EXCEPTION(QuillonError, TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs,
                                                                  ApiMethod::GET, &products, false));
-        QCOMPARE(s_->count("GET", "GetShopProduct"), 0);
+        QCOMPARE(m_s->count("GET", "GetShopProduct"), 0);
         QCOMPARE(products.RecordCount(), 0);
     }
 
     void failedRenewalHasItsOwnText()
     {
-        QVERIFY(s_->storeRefreshToken(kShopUser));
-        s_->sandbox.failNext("GetAccessToken", 500, {}, "down");
+        QVERIFY(m_s->storeRefreshToken(kShopUser));
+        m_s->sandbox.failNext("GetAccessToken", 500, {}, "down");
         QString error;
         QVERIFY(!TLib::Api_GetUserInfo(error));
         QCOMPARE(error, u"Failed to obtain a valid Access Token."_qs);
-        QCOMPARE(s_->count("POST", "GetUserInfo"), 0);
+        QCOMPARE(m_s->count("POST", "GetUserInfo"), 0);
     }
 
     void expiryCountsTheDay_data()
@@ -504,16 +504,16 @@ private slots:
         QFETCH(QDateTime, received);
         QFETCH(QDateTime, now);
         QFETCH(bool, renew);
-        QVERIFY(s_->storeRefreshToken(kShopUser));
+        QVERIFY(m_s->storeRefreshToken(kShopUser));
         Quillon::SetAccountClock([received] { return received; });
         QString error;
         QVERIFY(TLib::Api_GetAccessToken(error));
         QCOMPARE(Session().AccessTokenExpiry, received.addSecs(900).toString(u"hh:mm:ss"_qs));
         Quillon::SetAccountClock([now] { return now; });
         QCOMPARE(Quillon::AccessTokenNeedsRenewal(), renew);
-        s_->sandbox.clearRequests();
+        m_s->sandbox.clearRequests();
         QVERIFY(TLib::Api_GetUserInfo(error));
-        QCOMPARE(s_->count("POST", "GetAccessToken"), renew ? 1 : 0);
+        QCOMPARE(m_s->count("POST", "GetAccessToken"), renew ? 1 : 0);
     }
 };
 

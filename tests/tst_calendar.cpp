@@ -158,7 +158,7 @@ private slots:
     void buildDateFromEpoch()
     {
         // 2026-12-10 23:59:59 UTC is still 1405/09/19: no time-zone shift.
-        QCOMPARE(TLib::DateBuildFromEpoch(QDateTime(QDate(2026, 12, 10), QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch()),
+        QCOMPARE(Quillon::DateBuildFromEpoch(QDateTime(QDate(2026, 12, 10), QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch()),
                  u"1405/09/19"_qs);
         QCOMPARE(TLib::getDateBuild().size(), 10);
     }

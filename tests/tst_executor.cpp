@@ -69,66 +69,66 @@ private slots:
     void compactJson();
 
 private:
-    void prefill();   // puts two rows into table_, so a failure can be seen to close it
+    void prefill();   // puts two rows into m_table, so a failure can be seen to close it
 
-    QuillonTest::TempSettingsHome home_;   // no stored refresh token
-    std::unique_ptr<ScriptedServer> server_;
-    std::unique_ptr<ResultTable> table_;
-    int shows_ = 0;
-    int hides_ = 0;
-    int requestsAtShow_ = -1;
-    int requestsAtHide_ = -1;
+    QuillonTest::TempSettingsHome m_home;   // no stored refresh token
+    std::unique_ptr<ScriptedServer> m_server;
+    std::unique_ptr<ResultTable> m_table;
+    int m_shows = 0;
+    int m_hides = 0;
+    int m_requestsAtShow = -1;
+    int m_requestsAtHide = -1;
 };
 
 void TestExecutor::init()
 {
     ResetSession();
-    server_ = std::make_unique<ScriptedServer>();
-    QVERIFY(server_->isRunning());
-    Session().BaseUrl = server_->baseUrl();
+    m_server = std::make_unique<ScriptedServer>();
+    QVERIFY(m_server->isRunning());
+    Session().BaseUrl = m_server->baseUrl();
     Session().AccessToken = u"tok-123.abc"_qs;
-    table_ = std::make_unique<ResultTable>();
-    shows_ = hides_ = 0;
-    requestsAtShow_ = requestsAtHide_ = -1;
-    TLib::SetPleaseWaitHooks([this] { ++shows_; requestsAtShow_ = server_->requestCount(); },
-                             [this] { ++hides_; requestsAtHide_ = server_->requestCount(); });
-    TLib::SetApiTimeoutMs(5000);
+    m_table = std::make_unique<ResultTable>();
+    m_shows = m_hides = 0;
+    m_requestsAtShow = m_requestsAtHide = -1;
+    Quillon::SetPleaseWaitHooks([this] { ++m_shows; m_requestsAtShow = m_server->requestCount(); },
+                             [this] { ++m_hides; m_requestsAtHide = m_server->requestCount(); });
+    Quillon::SetApiTimeoutMs(5000);
 }
 
 void TestExecutor::cleanup()
 {
-    TLib::SetPleaseWaitHooks({}, {});
-    TLib::SetApiTimeoutMs(0);
-    server_.reset();
-    table_.reset();
+    Quillon::SetPleaseWaitHooks({}, {});
+    Quillon::SetApiTimeoutMs(0);
+    m_server.reset();
+    m_table.reset();
 }
 
 void TestExecutor::prefill()
 {
-    server_->enqueue(200, R"([{"a":1,"b":"x"},{"a":2,"b":"y"}])");
-    TLib::Api_Execute(u"/Panel/api/ShopApi/Prefill"_qs, ApiMethod::GET, table_.get(), false);
-    QCOMPARE(table_->RecordCount(), 2);
-    server_->clearRequests();
+    m_server->enqueue(200, R"([{"a":1,"b":"x"},{"a":2,"b":"y"}])");
+    TLib::Api_Execute(u"/Panel/api/ShopApi/Prefill"_qs, ApiMethod::GET, m_table.get(), false);
+    QCOMPARE(m_table->RecordCount(), 2);
+    m_server->clearRequests();
 }
 
 void TestExecutor::retryAfter401Succeeds()
 {
-    server_->enqueue(401, R"({"message":"expired"})");
-    server_->enqueue(200, R"([{"productId":5,"productName":"خدمت"}])");
-    TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs, ApiMethod::GET, table_.get(), true);
+    m_server->enqueue(401, R"({"message":"expired"})");
+    m_server->enqueue(200, R"([{"productId":5,"productName":"خدمت"}])");
+    TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs, ApiMethod::GET, m_table.get(), true);
 
-    const auto requests = server_->requests();
+    const auto requests = m_server->requests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].header("Authorization"), QByteArray("Bearer tok-123.abc"));
     QCOMPARE(requests[1].header("Authorization"), requests[0].header("Authorization"));
     QCOMPARE(requests[1].method, QByteArray("GET"));
-    QCOMPARE(table_->RecordCount(), 1);
-    QCOMPARE(table_->CurrentRow(), 0);
-    QCOMPARE(table_->FieldByName(u"productName"_qs).AsString(), u"خدمت"_qs);
-    QCOMPARE(shows_, 1);
-    QCOMPARE(hides_, 1);
-    QCOMPARE(requestsAtShow_, 0);   // shown before the request went out
-    QCOMPARE(requestsAtHide_, 2);
+    QCOMPARE(m_table->RecordCount(), 1);
+    QCOMPARE(m_table->CurrentRow(), 0);
+    QCOMPARE(m_table->FieldByName(u"productName"_qs).AsString(), u"خدمت"_qs);
+    QCOMPARE(m_shows, 1);
+    QCOMPARE(m_hides, 1);
+    QCOMPARE(m_requestsAtShow, 0);   // shown before the request went out
+    QCOMPARE(m_requestsAtHide, 2);
 }
 
 void TestExecutor::retryRepeatsTheBody()
@@ -136,11 +136,11 @@ void TestExecutor::retryRepeatsTheBody()
     Json body = Json::object();
     body["fromDate"] = "1403/01/05";
     body["name"] = "سلام";
-    server_->enqueue(401, R"({"message":"expired"})");
-    server_->enqueue(200, R"({"status":true})");
-    TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::POST, table_.get(), false, body);
+    m_server->enqueue(401, R"({"message":"expired"})");
+    m_server->enqueue(200, R"({"status":true})");
+    TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::POST, m_table.get(), false, body);
 
-    const auto requests = server_->requests();
+    const auto requests = m_server->requests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].body, QByteArray(R"({"fromDate":"1403\/01\/05","name":"سلام"})"));
     QCOMPARE(requests[1].body, requests[0].body);
@@ -149,7 +149,7 @@ void TestExecutor::retryRepeatsTheBody()
         QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-123.abc"));
         QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
     }
-    QCOMPARE(table_->RecordCount(), 1);
+    QCOMPARE(m_table->RecordCount(), 1);
 }
 
 void TestExecutor::failingStatuses_data()
@@ -170,17 +170,17 @@ void TestExecutor::failingStatuses()
     QFETCH(QList<int>, statuses);
     prefill();
     for (int s : statuses)
-        server_->enqueue(s, R"([{"a":9}])");
+        m_server->enqueue(s, R"([{"a":9}])");
     const QString text = QuillonTest::FailureOf([&] {
-        TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::POST, table_.get(), true);
+        TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::POST, m_table.get(), true);
     });
     QTEST(text, "text");
-    QTEST(server_->requestCount(), "requests");
-    QCOMPARE(table_->RecordCount(), 0);
-    QVERIFY(!table_->Active());
-    QCOMPARE(table_->FieldCount(), 2);   // column set left as it was
-    QCOMPARE(shows_, 1);
-    QCOMPARE(hides_, 1);
+    QTEST(m_server->requestCount(), "requests");
+    QCOMPARE(m_table->RecordCount(), 0);
+    QVERIFY(!m_table->Active());
+    QCOMPARE(m_table->FieldCount(), 2);   // column set left as it was
+    QCOMPARE(m_shows, 1);
+    QCOMPARE(m_hides, 1);
 }
 
 void TestExecutor::answersThatAreNoTable_data()
@@ -199,14 +199,14 @@ void TestExecutor::answersThatAreNoTable()
 {
     QFETCH(QByteArray, body);
     prefill();
-    server_->enqueue(200, body);
+    m_server->enqueue(200, body);
     const QString text = QuillonTest::FailureOf([&] {
-        TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::GET, table_.get(), true);
+        TLib::Api_Execute(u"/Panel/api/ShopApi/X"_qs, ApiMethod::GET, m_table.get(), true);
     });
     QCOMPARE(text, u"Invalid JSON response format"_qs);
-    QCOMPARE(server_->requestCount(), 1);
-    QCOMPARE(table_->RecordCount(), 0);
-    QCOMPARE(hides_, 1);
+    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(m_table->RecordCount(), 0);
+    QCOMPARE(m_hides, 1);
 }
 
 void TestExecutor::bodyOnEveryMethod_data()
@@ -231,75 +231,75 @@ void TestExecutor::bodyOnEveryMethod()
     const Json before = body;
     const QByteArray expected = QByteArray(R"({"fromDate":"1403\/01\/05","name":"سلام","page":1})");
 
-    server_->enqueue(200, R"({"status":true,"message":"done"})");
-    TLib::Api_Execute(u"/Panel/api/ShopApi/TransactionNaghdiListFilterByData"_qs, ApiMethod(method), table_.get(),
+    m_server->enqueue(200, R"({"status":true,"message":"done"})");
+    TLib::Api_Execute(u"/Panel/api/ShopApi/TransactionNaghdiListFilterByData"_qs, ApiMethod(method), m_table.get(),
                       true, body);
     QVERIFY(body == before);   // the caller's body is untouched
-    const auto r = server_->requests().value(0);
+    const auto r = m_server->requests().value(0);
     QCOMPARE(r.method, verb);
     QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(r.header("Content-Length"), QByteArray::number(expected.size()));
     if (verb != "GET")   // the test server does not read GET bodies
         QCOMPARE(r.body, expected);
-    QCOMPARE(table_->FieldByName(u"message"_qs).AsString(), u"done"_qs);
+    QCOMPARE(m_table->FieldByName(u"message"_qs).AsString(), u"done"_qs);
 }
 
 void TestExecutor::requestWithoutBodyOrToken()
 {
     Session().AccessToken.clear();
-    server_->enqueue(200, R"([{"a":1}])");
+    m_server->enqueue(200, R"([{"a":1}])");
     const QString endpoint = u"/Panel/api/ShopApi/OrderListFilterByData?fromDate="_qs
         + TLib::Api_EncodeParameter(u"1403/01/05"_qs) + u"&q="_qs + TLib::Api_EncodeParameter(u"a b"_qs);
-    TLib::Api_Execute(endpoint, ApiMethod::POST, table_.get(), false);
-    const auto r = server_->requests().value(0);
+    TLib::Api_Execute(endpoint, ApiMethod::POST, m_table.get(), false);
+    const auto r = m_server->requests().value(0);
     QVERIFY(r.hasHeader("Authorization"));
     QCOMPARE(r.header("Authorization").trimmed(), QByteArray("Bearer"));
     QVERIFY(!r.hasHeader("Content-Type"));
     QVERIFY(r.body.isEmpty());
     QCOMPARE(r.path, QByteArray("/Panel/api/ShopApi/OrderListFilterByData"));
     QCOMPARE(r.query, QByteArray("fromDate=1403%2F01%2F05&q=a+b"));   // appended unchanged
-    QCOMPARE(shows_, 0);
-    QCOMPARE(hides_, 0);
+    QCOMPARE(m_shows, 0);
+    QCOMPARE(m_hides, 0);
 }
 
 void TestExecutor::arrayFieldIsPassedOn()
 {
-    server_->enqueue(200, R"({"first":[{"a":1}],"rows":[{"b":2},{"b":3}]})");
-    TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), false, nullptr, u"rows"_qs);
-    QCOMPARE(table_->RecordCount(), 2);
-    QCOMPARE(table_->FieldByName(u"b"_qs).AsLargeInt(), 2);
+    m_server->enqueue(200, R"({"first":[{"a":1}],"rows":[{"b":2},{"b":3}]})");
+    TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, m_table.get(), false, nullptr, u"rows"_qs);
+    QCOMPARE(m_table->RecordCount(), 2);
+    QCOMPARE(m_table->FieldByName(u"b"_qs).AsLargeInt(), 2);
 }
 
 void TestExecutor::timeLimitEndsSlowAnswer()
 {
     prefill();
-    TLib::SetApiTimeoutMs(300);
-    server_->enqueue(200, R"([{"a":1}])", 5000);
+    Quillon::SetApiTimeoutMs(300);
+    m_server->enqueue(200, R"([{"a":1}])", 5000);
     QElapsedTimer clock;
     clock.start();
     const QString text = QuillonTest::FailureOf([&] {
-        TLib::Api_Execute(u"/Panel/api/ShopApi/Slow"_qs, ApiMethod::GET, table_.get(), true);
+        TLib::Api_Execute(u"/Panel/api/ShopApi/Slow"_qs, ApiMethod::GET, m_table.get(), true);
     });
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(text.startsWith(u"سرور در زمان مقرر پاسخ نداد"_qs), qPrintable(text));
-    QCOMPARE(server_->requestCount(), 1);   // a transport failure is not repeated
-    QCOMPARE(table_->RecordCount(), 0);
-    QCOMPARE(hides_, 1);
+    QCOMPARE(m_server->requestCount(), 1);   // a transport failure is not repeated
+    QCOMPARE(m_table->RecordCount(), 0);
+    QCOMPARE(m_hides, 1);
 }
 
 void TestExecutor::refusedConnection()
 {
     prefill();
-    const int port = server_->port();
-    server_.reset();
+    const int port = m_server->port();
+    m_server.reset();
     Session().BaseUrl = u"http://127.0.0.1:"_qs + QString::number(port);
-    TLib::SetPleaseWaitHooks([this] { ++shows_; }, [this] { ++hides_; });
+    Quillon::SetPleaseWaitHooks([this] { ++m_shows; }, [this] { ++m_hides; });
     const QString text = QuillonTest::FailureOf([&] {
-        TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), true);
+        TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, m_table.get(), true);
     });
     QVERIFY2(text.startsWith(u"اتصال به سرور برقرار نشد"_qs), qPrintable(text));
-    QCOMPARE(table_->RecordCount(), 0);
-    QCOMPARE(hides_, 1);
+    QCOMPARE(m_table->RecordCount(), 0);
+    QCOMPARE(m_hides, 1);
 }
 
 void TestExecutor::oversizedAnswerIsRefused()
@@ -309,23 +309,23 @@ void TestExecutor::oversizedAnswerIsRefused()
     big.body[0] = '[';
     big.body[big.body.size() - 1] = ']';
     prefill();
-    server_->enqueue(big);
+    m_server->enqueue(big);
     const QString text = QuillonTest::FailureOf([&] {
-        TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), false);
+        TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, m_table.get(), false);
     });
     QCOMPARE(text, u"پاسخ سرور بیش از حد بزرگ است"_qs);
-    QCOMPARE(table_->RecordCount(), 0);
+    QCOMPARE(m_table->RecordCount(), 0);
 }
 
 void TestExecutor::mappingFailureLeavesNoRows()
 {
-    table_->AddField(u"a"_qs, FieldKind::LargeInt);
-    table_->AddCalculatedField(u"total"_qs, FieldKind::LargeInt, u"جمع"_qs, [](const ResultTable&, int) { return QVariant(1); });
-    server_->enqueue(200, R"([{"a":1,"total":1},{"a":2}])");
+    m_table->AddField(u"a"_qs, FieldKind::LargeInt);
+    m_table->AddCalculatedField(u"total"_qs, FieldKind::LargeInt, u"جمع"_qs, [](const ResultTable&, int) { return QVariant(1); });
+    m_server->enqueue(200, R"([{"a":1,"total":1},{"a":2}])");
     QVERIFY_THROWS_EXCEPTION(QuillonError,
-                             TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), true));
-    QCOMPARE(table_->RecordCount(), 0);
-    QCOMPARE(hides_, 1);
+                             TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, m_table.get(), true));
+    QCOMPARE(m_table->RecordCount(), 0);
+    QCOMPARE(m_hides, 1);
 }
 
 void TestExecutor::nestedCallIsRefused_data()
@@ -344,17 +344,17 @@ void TestExecutor::nestedCallIsRefused()
     QFETCH(bool, accountCall);
     // Showing the please-wait window lets events through, as the real window does.
     bool shown = false;
-    TLib::SetPleaseWaitHooks(
+    Quillon::SetPleaseWaitHooks(
         [&] {
-            ++shows_;
+            ++m_shows;
             shown = true;
             QCoreApplication::processEvents();
         },
         [&] {
-            ++hides_;
+            ++m_hides;
             shown = false;
         });
-    server_->enqueue(200, R"([{"a":1}])", whileWindowAppears ? 0 : 400);
+    m_server->enqueue(200, R"([{"a":1}])", whileWindowAppears ? 0 : 400);
 
     ResultTable other;
     Quillon::LoadJsonIntoTable(Json::parse(R"([{"b":1},{"b":2}])"), {}, other);
@@ -368,34 +368,34 @@ void TestExecutor::nestedCallIsRefused()
         }
         shownAfterInner = shown;
     });
-    QCOMPARE(QuillonTest::FailureOf([&] { TLib::Api_Execute(u"/outer"_qs, ApiMethod::GET, table_.get(), true); }),
+    QCOMPARE(QuillonTest::FailureOf([&] { TLib::Api_Execute(u"/outer"_qs, ApiMethod::GET, m_table.get(), true); }),
              u"<no error>"_qs);
 
     QVERIFY2(inner.contains(u"درخواست دیگری در جریان است"_qs), qPrintable(inner));
     QVERIFY(shownAfterInner);   // the outer call's window stayed up
-    QCOMPARE(shows_, 1);
-    QCOMPARE(hides_, 1);
+    QCOMPARE(m_shows, 1);
+    QCOMPARE(m_hides, 1);
     QVERIFY(!shown);
-    QCOMPARE(server_->requestCount(), 1);
-    QCOMPARE(table_->FieldByName(u"a"_qs).AsLargeInt(), 1);
+    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(m_table->FieldByName(u"a"_qs).AsLargeInt(), 1);
     QCOMPARE(other.RecordCount(), 2);   // the refused call left its table alone
     QCOMPARE(Session().AccessToken, u"tok-123.abc"_qs);
 
     // Once the outer call is over, calls go through again.
-    server_->enqueue(200, R"([{"a":2}])");
-    TLib::Api_Execute(u"/after"_qs, ApiMethod::GET, table_.get(), false);
-    QCOMPARE(table_->FieldByName(u"a"_qs).AsLargeInt(), 2);
+    m_server->enqueue(200, R"([{"a":2}])");
+    TLib::Api_Execute(u"/after"_qs, ApiMethod::GET, m_table.get(), false);
+    QCOMPARE(m_table->FieldByName(u"a"_qs).AsLargeInt(), 2);
 }
 
 void TestExecutor::inputDuringRequestIsDropped()
 {
     InputCounter target;
-    server_->enqueue(200, R"([{"a":1}])", 300);
+    m_server->enqueue(200, R"([{"a":1}])", 300);
     QTimer::singleShot(50, this, [&] {
         QCoreApplication::postEvent(&target, new QEvent(QEvent::KeyPress));
         QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     });
-    TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, table_.get(), false);
+    TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, m_table.get(), false);
     QCoreApplication::processEvents();
     QCOMPARE(target.users, 1);   // other events go on
     QCOMPARE(target.keys, 0);    // the key typed during the wait never arrives

@@ -28,8 +28,8 @@ namespace sb = halvora::sandbox;
 // QCOMPARE cannot print nlohmann values; compare and show both dumps on failure.
 #define JSON_COMPARE(actual, expected)                                                                     \
     do {                                                                                                   \
-        const json a_ = (actual), e_ = (expected);                                                         \
-        QVERIFY2(a_ == e_, (a_.dump() + " != " + e_.dump()).c_str());                                      \
+        const json m_a = (actual), m_e = (expected);                                                         \
+        QVERIFY2(m_a == m_e, (m_a.dump() + " != " + m_e.dump()).c_str());                                      \
     } while (false)
 
 namespace {
@@ -43,10 +43,10 @@ struct Answer {
 // Talks to one sandbox as one signed-in user.
 class Api {
 public:
-    explicit Api(const sb::Sandbox& sandbox) : cli_("127.0.0.1", sandbox.port()), sandbox_(sandbox)
+    explicit Api(const sb::Sandbox& sandbox) : m_cli("127.0.0.1", sandbox.port()), m_sandbox(sandbox)
     {
-        cli_.set_connection_timeout(5, 0);
-        cli_.set_read_timeout(10, 0);
+        m_cli.set_connection_timeout(5, 0);
+        m_cli.set_read_timeout(10, 0);
     }
 
     Answer call(const std::string& method, const std::string& target, const std::string& body = {},
@@ -56,8 +56,8 @@ public:
         const std::string header = auth ? *auth : (token.empty() ? std::string() : "Bearer " + token);
         if (!header.empty() || auth)
             headers.emplace("Authorization", header);
-        httplib::Result r = method == "GET" ? cli_.Get(target.c_str(), headers)
-                                            : cli_.Post(target.c_str(), headers, body, "application/json");
+        httplib::Result r = method == "GET" ? m_cli.Get(target.c_str(), headers)
+                                            : m_cli.Post(target.c_str(), headers, body, "application/json");
         Answer a;
         if (!r)
             return a;
@@ -74,7 +74,7 @@ public:
     {
         if (get("/Panel/api/AccountApi/Login?mobile=" + mobile).status != 200)
             return false;
-        const json login{{"mobile", mobile}, {"activeCode", sandbox_.lastCodeFor(mobile)}};
+        const json login{{"mobile", mobile}, {"activeCode", m_sandbox.lastCodeFor(mobile)}};
         const Answer r = call("POST", "/Panel/api/AccountApi/Login", login.dump(), std::string());
         if (r.status != 200)
             return false;
@@ -90,8 +90,8 @@ public:
     std::string refreshToken;
 
 private:
-    httplib::Client cli_;
-    const sb::Sandbox& sandbox_;
+    httplib::Client m_cli;
+    const sb::Sandbox& m_sandbox;
 };
 
 std::string shop(const std::string& op)
@@ -132,7 +132,7 @@ class TestSandbox : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<sb::Sandbox> sandbox_;
+    std::unique_ptr<sb::Sandbox> m_sandbox;
 
     // Runs one new order up to registration; returns the CreateOrder answer.
     Answer createOrder(Api& api, const std::string& mobile, std::int64_t productId, const std::string& number,
@@ -146,7 +146,7 @@ private:
         if (pre.status != 200 || !pre.value.contains("personId"))
             return pre;
         const Answer code = api.post(shop("GetAcceptCode?personId=" + personId));
-        if (!code.value.value("status", false) || code.value["message"].get<std::string>() != sandbox_->lastAcceptCodeFor(mobile))
+        if (!code.value.value("status", false) || code.value["message"].get<std::string>() != m_sandbox->lastAcceptCodeFor(mobile))
             return code;
         return api.post(shop("CreateOrder?personId=" + personId + "&productId=" + std::to_string(productId) + "&orderNumber="
                              + std::to_string(pre.value["orderNumber"].get<std::int64_t>()) + "&productPrice="
@@ -159,30 +159,30 @@ private slots:
         sb::Options options;
         options.versionPort = 0;
         options.publishedBuild = "1405/02/23";
-        sandbox_ = std::make_unique<sb::Sandbox>(options);
-        sandbox_->start();
-        QVERIFY(sandbox_->port() > 0);
-        QVERIFY(sandbox_->versionPort() > 0);
+        m_sandbox = std::make_unique<sb::Sandbox>(options);
+        m_sandbox->start();
+        QVERIFY(m_sandbox->port() > 0);
+        QVERIFY(m_sandbox->versionPort() > 0);
     }
 
     void cleanup()
     {
-        sandbox_.reset();
+        m_sandbox.reset();
     }
 
     void signIn()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         // Unknown and malformed numbers: a non-empty body either way, no code sent.
         QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=09129999999").status, 404);
         QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=0912").status, 400);
         QVERIFY(!api.get("/Panel/api/AccountApi/Login?mobile=0912").body.empty());
-        QCOMPARE(sandbox_->lastCodeFor("09129999999"), std::string());
+        QCOMPARE(m_sandbox->lastCodeFor("09129999999"), std::string());
 
         const Answer sent = api.get("/Panel/api/AccountApi/Login?mobile=" + std::string(sb::kShopUserMobile));
         QCOMPARE(sent.status, 200);
         QVERIFY(!sent.body.empty());
-        const std::string code = sandbox_->lastCodeFor(sb::kShopUserMobile);
+        const std::string code = m_sandbox->lastCodeFor(sb::kShopUserMobile);
         QCOMPARE(code.size(), size_t(6));
 
         // The outbox over HTTP gives the same code.
@@ -216,16 +216,16 @@ private slots:
         QCOMPARE(api.call("POST", "/Panel/api/AccountApi/GetUserInfo", {}, "Bearer " + refresh).status, 401);
 
         // The tokens never reach the request log's path or query.
-        for (const auto& r : sandbox_->requests())
+        for (const auto& r : m_sandbox->requests())
             QVERIFY(r.query.find(api.token) == std::string::npos);
     }
 
     void signInCodeLimits()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         const std::string mobile = sb::kShopUserMobile;
         QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=" + mobile).status, 200);
-        const std::string code = sandbox_->lastCodeFor(mobile);
+        const std::string code = m_sandbox->lastCodeFor(mobile);
         const std::string wrong = code == "111111" ? "222222" : "111111";
         for (int i = 0; i < 5; ++i)
             QCOMPARE(api.post("/Panel/api/AccountApi/Login", json{{"mobile", mobile}, {"activeCode", wrong}}.dump()).status, 401);
@@ -235,7 +235,7 @@ private slots:
 
     void nonShopUser()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kNonShopUserMobile));
         const Answer info = api.post("/Panel/api/AccountApi/GetUserInfo");
         QCOMPARE(info.status, 200);
@@ -271,7 +271,7 @@ private slots:
     {
         QFETCH(QString, method);
         QFETCH(QString, target);
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         const std::string m = method.toStdString();
         const std::string path = shop(target.toStdString());
         QCOMPARE(api.call(m, path, "{}").status, 401);                          // no header
@@ -287,28 +287,28 @@ private slots:
 
     void expiredAndRefusedTokens()
     {
-        sandbox_.reset();
+        m_sandbox.reset();
         sb::Options options;
         options.tokenLifeSeconds = 1;
-        sandbox_ = std::make_unique<sb::Sandbox>(options);
-        sandbox_->start();
-        Api api(*sandbox_);
+        m_sandbox = std::make_unique<sb::Sandbox>(options);
+        m_sandbox->start();
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         QCOMPARE(api.post("/Panel/api/AccountApi/GetUserInfo").status, 200);
         QTRY_COMPARE_WITH_TIMEOUT(api.post("/Panel/api/AccountApi/GetUserInfo").status, 401, 4000);
         QCOMPARE(api.get(shop("GetShopProduct")).status, 401);
 
         // Refusing every fresh token: access tokens are issued but never accepted.
-        sandbox_->setRefuseAccessTokens(true);
+        m_sandbox->setRefuseAccessTokens(true);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         QCOMPARE(api.post("/Panel/api/AccountApi/GetUserInfo").status, 401);
-        sandbox_->setRefuseAccessTokens(false);
+        m_sandbox->setRefuseAccessTokens(false);
         QCOMPARE(api.post("/Panel/api/AccountApi/GetUserInfo").status, 200);
     }
 
     void lookupAndProducts()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         const Answer person = api.get(shop("GetPersonByMobile?mobile=" + std::string(sb::kRichBuyerMobile)));
         QCOMPARE(person.status, 200);
@@ -381,7 +381,7 @@ private slots:
         QFETCH(qint64, sum);
         QFETCH(qint64, offUse);
         QFETCH(qint64, remain);
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         const Answer order = createOrder(api, mobile.toStdString(), productId, number.toStdString(), price.toStdString());
         QCOMPARE(order.status, 200);
@@ -403,7 +403,7 @@ private slots:
 
     void newOrderPayAndDelete()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         // Registration needs an acceptance code sent to the buyer first.
         const Answer noCode = api.post(shop("CreateOrder?personId=2&productId=101&orderNumber=1&productPrice=1500000"));
@@ -467,9 +467,9 @@ private slots:
 
     void reservedOrder()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
-        const auto codes = sandbox_->reservedOrderCodes();
+        const auto codes = m_sandbox->reservedOrderCodes();
         QCOMPARE(codes.size(), size_t(15));
         const Answer order = api.get(shop("CheckTicket?acceptCode=" + codes[0]));
         QCOMPARE(order.status, 200);
@@ -488,7 +488,7 @@ private slots:
         JSON_COMPARE(api.post(shop("AcceptTicket?acceptCode=000000")).value["status"], json(false));
 
         // Another shop sees none of it.
-        Api other(*sandbox_);
+        Api other(*m_sandbox);
         QVERIFY(other.signIn(sb::kOtherShopUserMobile));
         JSON_COMPARE(other.get(shop("CheckTicket?acceptCode=" + codes[1])).value["status"], json(false));
         JSON_COMPARE(other.post(shop("AcceptTicket?acceptCode=" + codes[1])).value["status"], json(false));
@@ -499,9 +499,9 @@ private slots:
     // Each shop sees and changes only its own orders and products.
     void shopScoping()
     {
-        Api mine(*sandbox_);
+        Api mine(*m_sandbox);
         QVERIFY(mine.signIn(sb::kShopUserMobile));
-        Api other(*sandbox_);
+        Api other(*m_sandbox);
         QVERIFY(other.signIn(sb::kOtherShopUserMobile));
 
         // Another shop can neither pay nor delete this shop's pending order; it stays pending.
@@ -561,7 +561,7 @@ private slots:
 
     void orderLists()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         const std::string today = encoded(todaySolar());
         const Answer todays = api.get(shop("OrderListFilterByData?fromDate=" + today + "&toDate=" + today + "&") + kTail);
@@ -622,7 +622,7 @@ private slots:
 
     void cashList()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         const std::string fixed = "\"sortDirection\":\"DESC\",\"sortField\":\"TransactionId\",\"page\":\"1\",\"pageSize\":\"1000\"";
         const Answer all = api.post(shop("TransactionNaghdiListFilterByData"), "{" + fixed + "}");
@@ -669,13 +669,13 @@ private slots:
     {
         QFETCH(QString, close);
         if (close == u"time") {
-            sandbox_.reset();
+            m_sandbox.reset();
             sb::Options options;
             options.settleAfterSeconds = 1;
-            sandbox_ = std::make_unique<sb::Sandbox>(options);
-            sandbox_->start();
+            m_sandbox = std::make_unique<sb::Sandbox>(options);
+            m_sandbox->start();
         }
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         auto success = [&api] { return api.get(shop("RequestPayShop")).value.value("success", json()); };
         const Answer first = api.get(shop("RequestPayShop"));
@@ -683,12 +683,12 @@ private slots:
         JSON_COMPARE(first.value["success"], json(true));
         JSON_COMPARE(success(), json(false));
         // Another shop has its own requests.
-        Api other(*sandbox_);
+        Api other(*m_sandbox);
         QVERIFY(other.signIn(sb::kOtherShopUserMobile));
         JSON_COMPARE(other.get(shop("RequestPayShop")).value["success"], json(true));
 
         if (close == u"helper") {
-            sandbox_->closeSettlements();
+            m_sandbox->closeSettlements();
         } else if (close == u"http") {
             const Answer closed = api.post("/sandbox/settlements/close");
             QCOMPARE(closed.status, 200);
@@ -752,7 +752,7 @@ private slots:
         QFETCH(QString, method);
         QFETCH(QString, target);
         QFETCH(QString, body);
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         const Answer a = api.call(method.toStdString(), shop(target.toStdString()), body.toStdString());
         QCOMPARE(a.status, 400);
@@ -764,7 +764,7 @@ private slots:
 
     void badAccountInput()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         for (const std::string& body : {std::string("not json"), std::string("[]"), std::string("{\"mobile\":\"09120000000\"}"),
                                        std::string("{\"mobile\":9120000000,\"activeCode\":\"1\"}")}) {
             const Answer a = api.post("/Panel/api/AccountApi/Login", body);
@@ -775,11 +775,11 @@ private slots:
 
     void faultsAndLog()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
-        sandbox_->clearRequests();
-        sandbox_->failNext("GetShopProduct", 500, {}, "boom");
-        sandbox_->failNext("GetShopProduct", 401);
+        m_sandbox->clearRequests();
+        m_sandbox->failNext("GetShopProduct", 500, {}, "boom");
+        m_sandbox->failNext("GetShopProduct", 401);
         const Answer a = api.get(shop("GetShopProduct"));
         QCOMPARE(a.status, 500);
         QCOMPARE(a.body, std::string("boom"));
@@ -792,7 +792,7 @@ private slots:
         QCOMPARE(api.get(shop("GetAllSazman")).status, 0); // transport failure
         QCOMPARE(api.get(shop("GetAllSazman")).status, 200);
 
-        const auto log = sandbox_->requests();
+        const auto log = m_sandbox->requests();
         QCOMPARE(log.size(), size_t(6)); // the /sandbox/ call is not logged
         QCOMPARE(log[0].method, std::string("GET"));
         QCOMPARE(log[0].path, shop("GetShopProduct"));
@@ -801,15 +801,15 @@ private slots:
         // The body of a POST is recorded once it has been read.
         const std::string cash = "{\"filterOrderId\":\"7\",\"page\":\"1\"}";
         QCOMPARE(api.post(shop("TransactionNaghdiListFilterByData"), cash).status, 200);
-        QCOMPARE(sandbox_->requests().back().body, cash);
-        sandbox_->clearRequests();
+        QCOMPARE(m_sandbox->requests().back().body, cash);
+        m_sandbox->clearRequests();
         QCOMPARE(api.post(shop("TransactionNaghdiListFilterByData"), cash).status, 200);
-        QCOMPARE(sandbox_->requests().size(), size_t(1));
-        QCOMPARE(sandbox_->requests().back().body, cash);
+        QCOMPARE(m_sandbox->requests().size(), size_t(1));
+        QCOMPARE(m_sandbox->requests().back().body, cash);
 
         // The raw query string is recorded as sent.
         api.get(shop("OrderListFilterByData?fromDate=1405%2F09%2F01&") + kTail);
-        QCOMPARE(sandbox_->requests().back().query, std::string("fromDate=1405%2F09%2F01&") + kTail);
+        QCOMPARE(m_sandbox->requests().back().query, std::string("fromDate=1405%2F09%2F01&") + kTail);
     }
 
     // The log keeps only the newest requests, so a long demo does not grow without bound; a body
@@ -854,7 +854,7 @@ private slots:
     {
         QFETCH(bool, overHttp);
         QFETCH(int, status);
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QVERIFY(api.signIn(sb::kShopUserMobile));
         const Answer normal = api.get(shop("GetShopProduct"));
         QCOMPARE(normal.status, 200);
@@ -869,7 +869,7 @@ private slots:
             fault.pathContains = "GetShopProduct";
             fault.status = status;
             fault.delayMs = delayMs;
-            sandbox_->addFault(fault);
+            m_sandbox->addFault(fault);
         }
         QElapsedTimer timer;
         timer.start();
@@ -889,10 +889,10 @@ private slots:
     // A fault for one method leaves the other method of the same path alone.
     void faultMethod()
     {
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QCOMPARE(api.post("/sandbox/faults", R"({"path":"AccountApi/Login","method":"POST","status":502})").status, 200);
         QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=" + std::string(sb::kShopUserMobile)).status, 200);
-        const json login{{"mobile", sb::kShopUserMobile}, {"activeCode", sandbox_->lastCodeFor(sb::kShopUserMobile)}};
+        const json login{{"mobile", sb::kShopUserMobile}, {"activeCode", m_sandbox->lastCodeFor(sb::kShopUserMobile)}};
         QCOMPARE(api.post("/Panel/api/AccountApi/Login", login.dump()).status, 502);
         QCOMPARE(api.post("/Panel/api/AccountApi/Login", login.dump()).status, 200);
     }
@@ -901,16 +901,16 @@ private slots:
     // rather than sent with the standard one.
     void faultReason()
     {
-        Api api(*sandbox_);
-        httplib::Client cli("127.0.0.1", sandbox_->port());
+        Api api(*m_sandbox);
+        httplib::Client cli("127.0.0.1", m_sandbox->port());
         for (int status = 200; status <= 599; ++status) {
-            sandbox_->failNext("GetAllSazman", status, sb::standardReason(status));
+            m_sandbox->failNext("GetAllSazman", status, sb::standardReason(status));
             const auto r = cli.Get("/Panel/api/ShopApi/GetAllSazman");
             QVERIFY(r);
             QCOMPARE(r->status, status);
             QCOMPARE(r->reason, sb::standardReason(status));
         }
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, sandbox_->failNext("GetAllSazman", 500, "Custom Trouble"));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, m_sandbox->failNext("GetAllSazman", 500, "Custom Trouble"));
         const Answer refused = api.post("/sandbox/faults", R"({"path":"GetAllSazman","status":500,"reason":"Custom Trouble"})");
         QCOMPARE(refused.status, 400);
         JSON_COMPARE(refused.value["status"], json(false));
@@ -926,16 +926,16 @@ private slots:
         fault.pathContains = "GetAllSazman";
         fault.status = 0;
         fault.delayMs = 60000;
-        sandbox_->addFault(fault);
-        std::thread client([port = sandbox_->port()] {
+        m_sandbox->addFault(fault);
+        std::thread client([port = m_sandbox->port()] {
             httplib::Client cli("127.0.0.1", port);
             cli.set_read_timeout(90, 0);
             cli.Get("/Panel/api/ShopApi/GetAllSazman");
         });
-        QTRY_COMPARE(sandbox_->requests().size(), size_t(1));
+        QTRY_COMPARE(m_sandbox->requests().size(), size_t(1));
         QElapsedTimer timer;
         timer.start();
-        sandbox_->stop();
+        m_sandbox->stop();
         const qint64 stopMs = timer.elapsed();
         client.join();
         QVERIFY2(stopMs < 5000, QByteArray::number(stopMs).constData());
@@ -943,12 +943,12 @@ private slots:
 
     void versionFile()
     {
-        httplib::Client version("127.0.0.1", sandbox_->versionPort());
+        httplib::Client version("127.0.0.1", m_sandbox->versionPort());
         auto r = version.Get("/app/Halvora/Quillon/version.txt");
         QVERIFY(r);
         QCOMPARE(r->status, 200);
         QCOMPARE(r->body, std::string("1405/02/23"));
-        sandbox_->setPublishedBuild("1405/03/01");
+        m_sandbox->setPublishedBuild("1405/03/01");
         QCOMPARE(version.Get("/app/Halvora/Quillon/version.txt")->body, std::string("1405/03/01"));
         QCOMPARE(version.Get("/app/other.txt")->status, 404);
     }
@@ -958,12 +958,12 @@ private slots:
     {
         for (bool versionPort : {false, true}) {
             sb::Options options;
-            options.port = versionPort ? 0 : sandbox_->port();
-            options.versionPort = versionPort ? sandbox_->port() : 0;
+            options.port = versionPort ? 0 : m_sandbox->port();
+            options.versionPort = versionPort ? m_sandbox->port() : 0;
             sb::Sandbox second(options);
             QVERIFY_THROWS_EXCEPTION(std::runtime_error, second.start());
         }
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         QCOMPARE(api.get("/sandbox/outbox?mobile=" + std::string(sb::kShopUserMobile)).status, 200);
     }
 
@@ -1044,7 +1044,7 @@ private slots:
         QCOMPARE(a.demoDataText(), b.demoDataText());
         QVERIFY(a.demoDataText().find(sb::kShopUserMobile) != std::string::npos);
         // A running sandbox lists the same over HTTP.
-        Api api(*sandbox_);
+        Api api(*m_sandbox);
         const Answer listed = api.get("/sandbox/demo-data");
         QCOMPARE(listed.status, 200);
         QCOMPARE(listed.body, a.demoDataText());
@@ -1141,7 +1141,7 @@ private slots:
         // Sign in first (one code per mobile at a time), then hammer from four threads.
         std::vector<std::string> tokens;
         for (const char* mobile : {sb::kShopUserMobile, sb::kOtherShopUserMobile}) {
-            Api api(*sandbox_);
+            Api api(*m_sandbox);
             QVERIFY(api.signIn(mobile));
             tokens.push_back(api.token);
         }
@@ -1149,7 +1149,7 @@ private slots:
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
             threads.emplace_back([this, t, &tokens, &failures] {
-                Api api(*sandbox_);
+                Api api(*m_sandbox);
                 api.token = tokens[size_t(t % 2)];
                 for (int i = 0; i < 25; ++i) {
                     const int status = (i % 3 == 0) ? api.get(shop("GetShopProduct")).status

@@ -63,14 +63,14 @@ private slots:
     void refusedCertificates();
 
 private:
-    QuillonTest::TempSettingsHome home_;
+    QuillonTest::TempSettingsHome m_home;
 };
 
 void TestTransport::initTestCase()
 {
     QVERIFY(QFileInfo::exists(fixture("ca.pem")));
     // The test authority is trusted like the demo's: besides the system's own.
-    QVERIFY(TLib::SetExtraCaCertificates(fixture("ca.pem")));
+    QVERIFY(Quillon::SetExtraCaCertificates(fixture("ca.pem")));
 }
 
 void TestTransport::init()

@@ -4,37 +4,37 @@ namespace halvora::sandbox {
 
 std::size_t RequestLog::add(LoggedRequest entry)
 {
-    std::lock_guard lock(mutex_);
-    const std::size_t number = dropped_ + entries_.size();
-    entries_.push_back(std::move(entry));
-    while (entries_.size() > limit_) {
-        entries_.pop_front();
-        ++dropped_;
+    std::lock_guard lock(m_mutex);
+    const std::size_t number = m_dropped + m_entries.size();
+    m_entries.push_back(std::move(entry));
+    while (m_entries.size() > m_limit) {
+        m_entries.pop_front();
+        ++m_dropped;
     }
     return number;
 }
 
 void RequestLog::setBody(std::size_t number, const std::string& path, const std::string& body)
 {
-    std::lock_guard lock(mutex_);
-    if (number < dropped_ || number - dropped_ >= entries_.size())
+    std::lock_guard lock(m_mutex);
+    if (number < m_dropped || number - m_dropped >= m_entries.size())
         return;
-    LoggedRequest& entry = entries_[number - dropped_];
+    LoggedRequest& entry = m_entries[number - m_dropped];
     if (entry.path == path && entry.body.empty())
         entry.body = body;
 }
 
 std::vector<LoggedRequest> RequestLog::entries() const
 {
-    std::lock_guard lock(mutex_);
-    return {entries_.begin(), entries_.end()};
+    std::lock_guard lock(m_mutex);
+    return {m_entries.begin(), m_entries.end()};
 }
 
 void RequestLog::clear()
 {
-    std::lock_guard lock(mutex_);
-    dropped_ += entries_.size();
-    entries_.clear();
+    std::lock_guard lock(m_mutex);
+    m_dropped += m_entries.size();
+    m_entries.clear();
 }
 
 } // namespace halvora::sandbox

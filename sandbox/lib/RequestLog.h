@@ -14,7 +14,7 @@ namespace halvora::sandbox {
 
 class RequestLog {
 public:
-    explicit RequestLog(std::size_t limit) : limit_(limit) {}
+    explicit RequestLog(std::size_t limit) : m_limit(limit) {}
 
     // Records a request, usually before its body has been read; returns its number, counted
     // from the start of the run and never reused.
@@ -27,10 +27,10 @@ public:
     void clear();
 
 private:
-    mutable std::mutex mutex_;
-    const std::size_t limit_;
-    std::deque<LoggedRequest> entries_;
-    std::size_t dropped_ = 0; // entries numbered before the oldest kept one
+    mutable std::mutex m_mutex;
+    const std::size_t m_limit;
+    std::deque<LoggedRequest> m_entries;
+    std::size_t m_dropped = 0; // entries numbered before the oldest kept one
 };
 
 } // namespace halvora::sandbox

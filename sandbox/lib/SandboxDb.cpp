@@ -7,14 +7,14 @@ namespace halvora::sandbox {
 Db::Db(const std::string& path)
 {
     const std::string name = path.empty() ? std::string(":memory:") : path;
-    if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(name.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        m_db = nullptr;
         throw DbError("cannot open database " + name + ": " + message);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(m_db, 5000);
     exec("PRAGMA foreign_keys = ON");
     if (!path.empty()) {
         exec("PRAGMA journal_mode = WAL");
@@ -24,18 +24,18 @@ Db::Db(const std::string& path)
 
 Db::~Db()
 {
-    sqlite3_close_v2(db_);
+    sqlite3_close_v2(m_db);
 }
 
 void Db::fail(const char* what) const
 {
-    throw DbError(std::string(what) + ": " + sqlite3_errmsg(db_));
+    throw DbError(std::string(what) + ": " + sqlite3_errmsg(m_db));
 }
 
 void Db::exec(const char* sql)
 {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
         sqlite3_free(error);
         throw DbError("database error: " + message);
@@ -44,54 +44,54 @@ void Db::exec(const char* sql)
 
 std::int64_t Db::lastInsertId() const
 {
-    return sqlite3_last_insert_rowid(db_);
+    return sqlite3_last_insert_rowid(m_db);
 }
 
 int Db::changes() const
 {
-    return sqlite3_changes(db_);
+    return sqlite3_changes(m_db);
 }
 
-Stmt::Stmt(Db& db, const char* sql) : db_(db)
+Stmt::Stmt(Db& db, const char* sql) : m_db(db)
 {
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK)
         db.fail("prepare");
 }
 
 Stmt::~Stmt()
 {
-    sqlite3_finalize(stmt_);
+    sqlite3_finalize(m_stmt);
 }
 
 Stmt& Stmt::bind(int pos, std::int64_t value)
 {
-    if (sqlite3_bind_int64(stmt_, pos, value) != SQLITE_OK)
-        db_.fail("bind");
+    if (sqlite3_bind_int64(m_stmt, pos, value) != SQLITE_OK)
+        m_db.fail("bind");
     return *this;
 }
 
 Stmt& Stmt::bind(int pos, const std::string& value)
 {
-    if (sqlite3_bind_text(stmt_, pos, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        db_.fail("bind");
+    if (sqlite3_bind_text(m_stmt, pos, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        m_db.fail("bind");
     return *this;
 }
 
 Stmt& Stmt::bindNull(int pos)
 {
-    if (sqlite3_bind_null(stmt_, pos) != SQLITE_OK)
-        db_.fail("bind");
+    if (sqlite3_bind_null(m_stmt, pos) != SQLITE_OK)
+        m_db.fail("bind");
     return *this;
 }
 
 bool Stmt::step()
 {
-    const int rc = sqlite3_step(stmt_);
+    const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    db_.fail("step");
+    m_db.fail("step");
 }
 
 void Stmt::run()
@@ -103,36 +103,36 @@ void Stmt::run()
 
 void Stmt::reset()
 {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
 }
 
 std::int64_t Stmt::i64(int col) const
 {
-    return sqlite3_column_int64(stmt_, col);
+    return sqlite3_column_int64(m_stmt, col);
 }
 
 std::string Stmt::text(int col) const
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, col))) : std::string();
 }
 
 bool Stmt::isNull(int col) const
 {
-    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
 }
 
-Transaction::Transaction(Db& db) : db_(db)
+Transaction::Transaction(Db& db) : m_db(db)
 {
-    db_.exec("BEGIN IMMEDIATE");
+    m_db.exec("BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction()
 {
-    if (!done_) {
+    if (!m_done) {
         try {
-            db_.exec("ROLLBACK");
+            m_db.exec("ROLLBACK");
         } catch (...) {
         }
     }
@@ -140,8 +140,8 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    db_.exec("COMMIT");
-    done_ = true;
+    m_db.exec("COMMIT");
+    m_done = true;
 }
 
 } // namespace halvora::sandbox

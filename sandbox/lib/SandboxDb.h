@@ -40,8 +40,8 @@ public:
     bool isNull(int col) const;
 
 private:
-    Db& db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    Db& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
 };
 
 class Db {
@@ -54,11 +54,11 @@ public:
     void exec(const char* sql);
     std::int64_t lastInsertId() const;
     int changes() const;
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return m_db; }
     [[noreturn]] void fail(const char* what) const;
 
 private:
-    sqlite3* db_ = nullptr;
+    sqlite3* m_db = nullptr;
 };
 
 // BEGIN ... COMMIT, rolled back when left by an exception.
@@ -69,8 +69,8 @@ public:
     void commit();
 
 private:
-    Db& db_;
-    bool done_ = false;
+    Db& m_db;
+    bool m_done = false;
 };
 
 } // namespace halvora::sandbox

@@ -33,32 +33,32 @@ ModalDimmer::ModalDimmer()
 
 void ModalDimmer::setTarget(QWidget* mainWindow)
 {
-    target_ = mainWindow;
-    if (!dimmer_)
-        dimmer_ = new TDimmerForm(mainWindow);
+    m_target = mainWindow;
+    if (!m_dimmer)
+        m_dimmer = new TDimmerForm(mainWindow);
     else
-        dimmer_->setParent(mainWindow);
+        m_dimmer->setParent(mainWindow);
     update();
 }
 
 bool ModalDimmer::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Resize && watched == target_ && dimmer_) {
-        dimmer_->setGeometry(target_->rect());
+    if (type == QEvent::Resize && watched == m_target && m_dimmer) {
+        m_dimmer->setGeometry(m_target->rect());
         return false;
     }
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Destroy)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (type == QEvent::Destroy || !w) {
-        if (modals_.remove(watched))
+        if (m_modals.remove(watched))
             update();
         return false;
     }
-    if (!w->isWindow() || w == dimmer_ || !w->isModal())
+    if (!w->isWindow() || w == m_dimmer || !w->isModal())
         return false;
-    const bool changed = type == QEvent::Show ? (modals_.insert(w), true) : modals_.remove(w);
+    const bool changed = type == QEvent::Show ? (m_modals.insert(w), true) : m_modals.remove(w);
     if (changed)
         update();
     return false;
@@ -66,16 +66,16 @@ bool ModalDimmer::eventFilter(QObject* watched, QEvent* event)
 
 void ModalDimmer::update()
 {
-    if (!dimmer_)
+    if (!m_dimmer)
         return;
-    const bool dim = !modals_.isEmpty() && Session().DimOnModal && target_ && target_->isVisible();
+    const bool dim = !m_modals.isEmpty() && Session().DimOnModal && m_target && m_target->isVisible();
     if (dim) {
-        dimmer_->setGeometry(target_->rect());
-        dimmer_->raise();
-        if (!dimmer_->isVisible())
-            dimmer_->show();
-    } else if (dimmer_->isVisible()) {
-        dimmer_->hide();
+        m_dimmer->setGeometry(m_target->rect());
+        m_dimmer->raise();
+        if (!m_dimmer->isVisible())
+            m_dimmer->show();
+    } else if (m_dimmer->isVisible()) {
+        m_dimmer->hide();
     }
 }
 

@@ -27,9 +27,9 @@ public:
     static ModalDimmer& instance();
     // The window to cover (the main window).
     void setTarget(QWidget* mainWindow);
-    QWidget* target() const { return target_; }
-    TDimmerForm* dimmer() const { return dimmer_; }
-    int openModalCount() const { return modals_.size(); }
+    QWidget* target() const { return m_target; }
+    TDimmerForm* dimmer() const { return m_dimmer; }
+    int openModalCount() const { return m_modals.size(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,9 +37,9 @@ protected:
 private:
     ModalDimmer();
     void update();
-    QPointer<QWidget> target_;
-    QPointer<TDimmerForm> dimmer_;
-    QSet<QObject*> modals_;
+    QPointer<QWidget> m_target;
+    QPointer<TDimmerForm> m_dimmer;
+    QSet<QObject*> m_modals;
 };
 
 } // namespace Quillon

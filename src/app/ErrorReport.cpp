@@ -3,7 +3,7 @@
 
 #include <QMessageBox>
 
-namespace TLib {
+namespace Quillon {
 
 QString ApplicationTitle() { return QStringLiteral("مديريت Halvora"); }
 
@@ -29,4 +29,4 @@ void ReportError(const std::exception& e) { showError(ErrorReportText(e)); }
 
 void ReportUnknownError() { showError(QStringLiteral("خطای ناشناخته ای رخ داد.")); }
 
-} // namespace TLib
+} // namespace Quillon

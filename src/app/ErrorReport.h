@@ -5,7 +5,7 @@
 #include <exception>
 #include <utility>
 
-namespace TLib {
+namespace Quillon {
 
 // "مديريت Halvora"
 QString ApplicationTitle();
@@ -16,7 +16,7 @@ void ReportError(const std::exception& e);
 void ReportUnknownError();
 
 // Wraps a handler so that whatever it throws reaches the error report:
-//   connect(button, &QPushButton::clicked, this, TLib::Guarded([this] { aLoginExecute(); }));
+//   connect(button, &QPushButton::clicked, this, Quillon::Guarded([this] { aLoginExecute(); }));
 template <class F>
 auto Guarded(F f)
 {
@@ -31,4 +31,4 @@ auto Guarded(F f)
     };
 }
 
-} // namespace TLib
+} // namespace Quillon

@@ -4,22 +4,22 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-std::atomic<int> InitializeThread::pauseMs_{500};
-std::atomic<int> InitializeThread::running_{0};
-std::function<void(int)> InitializeThread::pauseObserver_;
+std::atomic<int> InitializeThread::m_pauseMs{500};
+std::atomic<int> InitializeThread::m_running{0};
+std::function<void(int)> InitializeThread::m_pauseObserver;
 
-InitializeThread::InitializeThread(TSplashForm* splash) : splash_(splash)
+InitializeThread::InitializeThread(TSplashForm* splash) : m_splash(splash)
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater); // frees itself
 }
 
-void InitializeThread::setPauseMs(int ms) { pauseMs_ = ms; }
-int InitializeThread::runningCount() { return running_; }
+void InitializeThread::setPauseMs(int ms) { m_pauseMs = ms; }
+int InitializeThread::runningCount() { return m_running; }
 
 template <class F>
 void InitializeThread::handOver(F update)
 {
-    QPointer<TSplashForm> splash = splash_;
+    QPointer<TSplashForm> splash = m_splash;
     QMetaObject::invokeMethod(
         qApp, [splash, update] { if (splash) update(splash.data()); }, Qt::BlockingQueuedConnection);
 }
@@ -41,18 +41,18 @@ void InitializeThread::closeSplash()
     handOver([](TSplashForm* s) { s->close(); });
 }
 
-void InitializeThread::setPauseObserver(std::function<void(int ms)> observer) { pauseObserver_ = std::move(observer); }
+void InitializeThread::setPauseObserver(std::function<void(int ms)> observer) { m_pauseObserver = std::move(observer); }
 
 void InitializeThread::pause()
 {
-    if (pauseObserver_)
-        pauseObserver_(pauseMs_);
-    QThread::msleep(static_cast<unsigned long>(pauseMs_.load()));
+    if (m_pauseObserver)
+        m_pauseObserver(m_pauseMs);
+    QThread::msleep(static_cast<unsigned long>(m_pauseMs.load()));
 }
 
 void InitializeThread::run()
 {
-    ++running_;
+    ++m_running;
     showCaption(QStringLiteral("بررسي صحت داده ها"));
     showPercent(10);
     pause();
@@ -68,5 +68,5 @@ void InitializeThread::run()
     showPercent(100);
     pause();
     closeSplash();
-    --running_;
+    --m_running;
 }

@@ -37,8 +37,8 @@ private:
     template <class F>
     void handOver(F update);
 
-    QPointer<TSplashForm> splash_;
-    static std::atomic<int> pauseMs_;
-    static std::atomic<int> running_;
-    static std::function<void(int)> pauseObserver_;
+    QPointer<TSplashForm> m_splash;
+    static std::atomic<int> m_pauseMs;
+    static std::atomic<int> m_running;
+    static std::function<void(int)> m_pauseObserver;
 };

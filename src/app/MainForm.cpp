@@ -282,7 +282,7 @@ QWidget* TMainForm::buildSideBar()
     LogoutButton->setObjectName(QStringLiteral("LogoutButton"));
     LogoutButton->setFixedSize(105, 29);
     LogoutButton->setEnabled(false);
-    connect(LogoutButton, &QPushButton::clicked, this, TLib::Guarded([this](auto&&...) { LogoutButtonClick(); }));
+    connect(LogoutButton, &QPushButton::clicked, this, Quillon::Guarded([this](auto&&...) { LogoutButtonClick(); }));
     layout->addWidget(LogoutButton, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return side;
@@ -329,10 +329,10 @@ void TMainForm::buildStatusBar()
     bar->addWidget(DatePane);
     bar->addWidget(Clock);
 
-    clockTimer_ = new QTimer(this);
-    clockTimer_->setInterval(1000);
-    connect(clockTimer_, &QTimer::timeout, this, [this] { tickClock(); });
-    clockTimer_->start();
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, [this] { tickClock(); });
+    m_clockTimer->start();
     tickClock();
 }
 
@@ -353,16 +353,16 @@ void TMainForm::setActionsEnabled(bool enabled)
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (shown_ || event->spontaneous())
+    if (m_shown || event->spontaneous())
         return;
-    shown_ = true;
+    m_shown = true;
     // After the window has appeared: the restore may show dialogs and wait for the service.
     QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::FormShow()
 {
-    shown_ = true;
+    m_shown = true;
     try {
         const QString build = Session().BuildDate;
         SoftwareLabel->setText(QStringLiteral("نرم افزار Halvora  - نسخه ") + build);
@@ -391,7 +391,7 @@ void TMainForm::FormShow()
         try {
             openPage(QStringLiteral("TLoginForm"));
         } catch (const std::exception& e) {
-            TLib::ReportError(e);
+            Quillon::ReportError(e);
         }
     }
 }

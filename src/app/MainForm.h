@@ -77,6 +77,6 @@ private:
     void setActionsEnabled(bool enabled);
     void tickClock();
 
-    QTimer* clockTimer_ = nullptr;
-    bool shown_ = false;
+    QTimer* m_clockTimer = nullptr;
+    bool m_shown = false;
 };

@@ -60,12 +60,12 @@ TAMessageDlgForm::TAMessageDlgForm(QWidget* parent)
     QPalette labelPal = Label1->palette();
     labelPal.setColor(QPalette::WindowText, Qt::black);
     Label1->setPalette(labelPal);
-    textArea_ = new QScrollArea(this);
-    textArea_->setFrameShape(QFrame::NoFrame);
-    textArea_->setWidgetResizable(true);
-    textArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    textArea_->setWidget(Label1);
-    textArea_->viewport()->setAutoFillBackground(false);
+    m_textArea = new QScrollArea(this);
+    m_textArea->setFrameShape(QFrame::NoFrame);
+    m_textArea->setWidgetResizable(true);
+    m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textArea->setWidget(Label1);
+    m_textArea->viewport()->setAutoFillBackground(false);
     Label1->setAutoFillBackground(false);
 
     bitbtn1 = new QPushButton(this);
@@ -91,8 +91,8 @@ void TAMessageDlgForm::prepare(const QString& msg, IMsgType type, IMsgButton but
     WarningImage->setVisible(type == IMsgType::Warning);
     InformationImage->setVisible(type == IMsgType::Information);
 
-    message_ = msg;
-    Label1->setText(TLib::NormalizeLineBreaks(msg));
+    m_message = msg;
+    Label1->setText(Quillon::NormalizeLineBreaks(msg));
 
     if (button == IMsgButton::YesNo) {
         bitbtn1->setText(QStringLiteral("خیر"));
@@ -116,7 +116,7 @@ void TAMessageDlgForm::prepare(const QString& msg, IMsgType type, IMsgButton but
     };
     // When the text scrolls, the scroll bar takes its width from inside the same box (on the
     // left under right-to-left), so the text never runs under the picture.
-    place(textArea_, 14, 12, kLabelWidth, textHeight);
+    place(m_textArea, 14, 12, kLabelWidth, textHeight);
     place(bitbtn1, 5 + 11, 77 + extra + 6, 75, 25);
     place(bitbtn2, 5 + 92, 77 + extra + 6, 75, 25);
     for (QLabel* picture : {ErrorImage, WarningImage, InformationImage})
@@ -143,7 +143,7 @@ void TAMessageDlgForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-namespace TLib {
+namespace Quillon {
 
 QString NormalizeLineBreaks(const QString& text)
 {
@@ -152,6 +152,10 @@ QString NormalizeLineBreaks(const QString& text)
     result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return result;
 }
+
+} // namespace Quillon
+
+namespace TLib {
 
 bool Message(const QString& msg, IMsgType msgType, IMsgButton msgButton)
 {

@@ -17,7 +17,7 @@ public:
     explicit TAMessageDlgForm(QWidget* parent = nullptr);
     void prepare(const QString& msg, IMsgType type, IMsgButton button);
     // The text as the caller gave it, before line breaks were normalised for the label.
-    QString message() const { return message_; }
+    QString message() const { return m_message; }
 
     QLabel* ErrorImage = nullptr;
     QLabel* WarningImage = nullptr;
@@ -30,13 +30,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QScrollArea* textArea_ = nullptr;
-    QString message_;
+    QScrollArea* m_textArea = nullptr;
+    QString m_message;
 };
 
 namespace TLib {
 // Shows msg modally; true only when the user chose yes.
 bool Message(const QString& msg, IMsgType msgType, IMsgButton msgButton);
+}
+
+namespace Quillon {
 // A carriage return alone, or CR LF, becomes a line feed so the label breaks the line there.
 QString NormalizeLineBreaks(const QString& text);
 }

@@ -20,14 +20,14 @@ TPageForm::TPageForm(QWidget* parent) : QWidget(parent)
     // the only one in the page area, so there is never more than one such shortcut).
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, TLib::Guarded([this] { triggerReturn(); }));
+    connect(esc, &QShortcut::activated, this, Quillon::Guarded([this] { triggerReturn(); }));
 }
 
 bool TPageForm::triggerReturn()
 {
-    if (!returnButton_ || !returnButton_->isEnabled() || !isVisible())
+    if (!m_returnButton || !m_returnButton->isEnabled() || !isVisible())
         return false;
-    returnButton_->click();
+    m_returnButton->click();
     return true;
 }
 
@@ -36,9 +36,9 @@ void TPageForm::runShowHandler()
     try {
         FormShow();
     } catch (const std::exception& e) {
-        TLib::ReportError(e);
+        Quillon::ReportError(e);
     } catch (...) {
-        TLib::ReportUnknownError();
+        Quillon::ReportUnknownError();
     }
 }
 
@@ -60,9 +60,9 @@ PageHost& PageHost::instance()
 
 void PageHost::setArea(QTabWidget* control, QWidget* sheet)
 {
-    control_ = control;
-    sheet_ = sheet;
-    current_ = nullptr;
+    m_control = control;
+    m_sheet = sheet;
+    m_current = nullptr;
     if (sheet && !sheet->layout()) {
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -72,42 +72,42 @@ void PageHost::setArea(QTabWidget* control, QWidget* sheet)
 
 TPageForm* PageHost::show(const std::function<TPageForm*(QWidget*)>& create)
 {
-    if (!sheet_)
+    if (!m_sheet)
         throw QuillonError(QStringLiteral("محل نمایش صفحه‌ها آماده نیست"));
-    const quint64 mine = ++generation_;
+    const quint64 mine = ++m_generation;
 
     // 1. The page shown so far leaves the view now; it is destroyed once control is back in
     // the event loop, because this call often comes from one of its own handlers.
-    if (TPageForm* old = current_) {
-        current_ = nullptr;
-        sheet_->layout()->removeWidget(old);
+    if (TPageForm* old = m_current) {
+        m_current = nullptr;
+        m_sheet->layout()->removeWidget(old);
         old->hide();
         old->deleteLater();
     }
 
     // 2. A fresh page, owned by the tab sheet. An error here reaches the caller.
-    TPageForm* page = create(sheet_);
+    TPageForm* page = create(m_sheet);
     QPointer<TPageForm> guard(page);
 
     // 3. Fill the sheet and show it; the show handler runs now.
     page->setWindowFlags(Qt::Widget);
-    sheet_->layout()->addWidget(page);
+    m_sheet->layout()->addWidget(page);
     page->show();
     // The page counts as current while its show handler runs, so that a handler which opens
     // another page replaces this one properly.
-    current_ = page;
+    m_current = page;
     page->runShowHandler();
 
     // A show handler may itself have opened another page (or the window may have gone):
     // then that page is the current one and this call has nothing more to do.
-    if (mine != generation_ || !guard || !sheet_)
+    if (mine != m_generation || !guard || !m_sheet)
         return guard;
 
     // 4. The tab takes the page's caption.
-    if (control_) {
-        const int index = control_->indexOf(sheet_);
+    if (m_control) {
+        const int index = m_control->indexOf(m_sheet);
         if (index >= 0)
-            control_->setTabText(index, page->caption());
+            m_control->setTabText(index, page->caption());
     }
     return page;
 }

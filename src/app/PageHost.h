@@ -59,11 +59,11 @@ class TPageForm : public QWidget {
 public:
     explicit TPageForm(QWidget* parent = nullptr);
 
-    QString caption() const { return caption_; }
-    void setCaption(const QString& caption) { caption_ = caption; }
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption) { m_caption = caption; }
 
-    QAbstractButton* returnButton() const { return returnButton_; }
-    void setReturnButton(QAbstractButton* button) { returnButton_ = button; }
+    QAbstractButton* returnButton() const { return m_returnButton; }
+    void setReturnButton(QAbstractButton* button) { m_returnButton = button; }
     // Clicks the return button when there is one and it is enabled; true if it did.
     bool triggerReturn();
 
@@ -78,8 +78,8 @@ protected:
     virtual void FormShow() {}
 
 private:
-    QString caption_;
-    QPointer<QAbstractButton> returnButton_;
+    QString m_caption;
+    QPointer<QAbstractButton> m_returnButton;
 };
 
 namespace Quillon {
@@ -89,7 +89,7 @@ template <class F>
 void OnTriggered(QAction* action, F handler)
 {
     QObject::connect(action, &QAction::triggered, action,
-                     [g = TLib::Guarded(std::move(handler))](bool) { g(); });
+                     [g = Quillon::Guarded(std::move(handler))](bool) { g(); });
 }
 
 // Where pages are placed: the main window registers its page control and tab sheet.
@@ -97,19 +97,19 @@ class PageHost {
 public:
     static PageHost& instance();
     void setArea(QTabWidget* control, QWidget* sheet);
-    QWidget* sheet() const { return sheet_; }
-    QTabWidget* control() const { return control_; }
+    QWidget* sheet() const { return m_sheet; }
+    QTabWidget* control() const { return m_control; }
     // The page shown now (CurrentPage), or null.
-    TPageForm* currentPage() const { return current_; }
+    TPageForm* currentPage() const { return m_current; }
     // Places a page made by create(parent); see TLib::Show.
     TPageForm* show(const std::function<TPageForm*(QWidget*)>& create);
 
 private:
     PageHost() = default;
-    QPointer<QTabWidget> control_;
-    QPointer<QWidget> sheet_;
-    QPointer<TPageForm> current_;
-    quint64 generation_ = 0;
+    QPointer<QTabWidget> m_control;
+    QPointer<QWidget> m_sheet;
+    QPointer<TPageForm> m_current;
+    quint64 m_generation = 0;
 };
 
 // Opens pages and runs commands by name; see the top of this file.

@@ -34,7 +34,7 @@ TPleasewaitForm::TPleasewaitForm(QWidget* parent)
     Label1->setGeometry(0, 62, 301, 22);
 }
 
-namespace TLib {
+namespace Quillon {
 
 namespace {
 QPointer<TPleasewaitForm>& instance()
@@ -66,13 +66,17 @@ TPleasewaitForm* PleasewaitForm()
 void CreatePleaseWait()
 {
     PleasewaitForm();
-    SetPleaseWaitHooks([] { ShowPleaseWait(); }, [] { HidePleaseWait(); });
+    SetPleaseWaitHooks([] { TLib::ShowPleaseWait(); }, [] { TLib::HidePleaseWait(); });
 }
+
+} // namespace Quillon
+
+namespace TLib {
 
 void ShowPleaseWait()
 {
-    TPleasewaitForm* form = PleasewaitForm();
-    centreOver(form);
+    TPleasewaitForm* form = Quillon::PleasewaitForm();
+    Quillon::centreOver(form);
     form->show();
     form->raise();
     // The caller blocks right after this, so paint now: let the window be exposed, then repaint.
@@ -82,8 +86,8 @@ void ShowPleaseWait()
 
 void HidePleaseWait()
 {
-    if (instance())
-        instance()->hide();
+    if (Quillon::instance())
+        Quillon::instance()->hide();
 }
 
 } // namespace TLib

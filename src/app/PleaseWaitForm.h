@@ -12,11 +12,14 @@ public:
     QLabel* Label2 = nullptr;
 };
 
-namespace TLib {
+namespace Quillon {
 // Creates the long-lived window (hidden) and installs the service layer's hooks.
 void CreatePleaseWait();
 // The window itself (created on first use if needed).
 TPleasewaitForm* PleasewaitForm();
+} // namespace Quillon
+
+namespace TLib {
 // Shows it without making it modal and paints it at once; one hide undoes any number of shows.
 void ShowPleaseWait();
 void HidePleaseWait();

@@ -8,9 +8,9 @@ bool QuillonApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        TLib::ReportError(e);
+        Quillon::ReportError(e);
     } catch (...) {
-        TLib::ReportUnknownError();
+        Quillon::ReportUnknownError();
     }
     return false;
 }

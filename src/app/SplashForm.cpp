@@ -95,15 +95,15 @@ void TSplashForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     repaint();
-    if (started_)
+    if (m_started)
         return;
-    started_ = true;
+    m_started = true;
     try {
         startPreparation();
     } catch (const std::exception& e) {
         // Nothing else would ever close the splash: report, then close it so start-up goes on.
         QTimer::singleShot(0, this, [this, text = QString::fromUtf8(e.what())] {
-            QMessageBox box(QMessageBox::NoIcon, TLib::ApplicationTitle(), text, QMessageBox::Ok, this);
+            QMessageBox box(QMessageBox::NoIcon, Quillon::ApplicationTitle(), text, QMessageBox::Ok, this);
             box.setObjectName(QStringLiteral("SplashError"));
             box.exec();
             close();

@@ -25,5 +25,5 @@ protected:
     virtual void startPreparation();
 
 private:
-    bool started_ = false;
+    bool m_started = false;
 };

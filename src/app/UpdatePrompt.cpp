@@ -7,13 +7,13 @@
 
 #include <QWidget>
 
-namespace TLib {
+namespace Quillon {
 
 void CheckForUpdate(QWidget* owner)
 {
     if (Quillon::FetchUpdateVerdict(Session().BuildDate) != Quillon::UpdateVerdict::Newer)
         return;
-    Message(QStringLiteral("نرم افزار نیاز به بروز رسانی دارد و عملیات بصورت خودکار انجام خواهد شد"),
+    TLib::Message(QStringLiteral("نرم افزار نیاز به بروز رسانی دارد و عملیات بصورت خودکار انجام خواهد شد"),
             IMsgType::Warning, IMsgButton::Ok);
     // A missing or broken updater does not keep this build running.
     Quillon::LaunchUpdater();
@@ -24,4 +24,4 @@ void CheckForUpdate(QWidget* owner)
         mainWindow->close();
 }
 
-} // namespace TLib
+} // namespace Quillon

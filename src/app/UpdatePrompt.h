@@ -2,7 +2,7 @@
 // What the home page and the login page do when the maker has published a later build.
 class QWidget;
 
-namespace TLib {
+namespace Quillon {
 // The update check run by the home page and the login page: when the maker's version file
 // names a later build than this one, tell the user, start the updater and close the main
 // window (which ends the program). No network, no version file, or nothing newer: nothing

@@ -7,10 +7,10 @@ namespace Quillon {
 
 QVariant LenientRow::value(const QString& name) const
 {
-    const int column = table_.FieldIndex(name);
-    if (column < 0 || row_ < 0 || row_ >= table_.RecordCount())
+    const int column = m_table.FieldIndex(name);
+    if (column < 0 || m_row < 0 || m_row >= m_table.RecordCount())
         return {};
-    return table_.value(row_, column);
+    return m_table.value(m_row, column);
 }
 
 QString LenientRow::text(const QString& name) const

@@ -14,7 +14,7 @@ namespace Quillon {
 
 class LenientRow {
 public:
-    LenientRow(const ResultTable& table, int row) : table_(table), row_(row) {}
+    LenientRow(const ResultTable& table, int row) : m_table(table), m_row(row) {}
 
     // The stored value; invalid when the table has no such field or no such row.
     QVariant value(const QString& name) const;
@@ -25,8 +25,8 @@ public:
     std::optional<qint64> amount(const QString& name) const;
 
 private:
-    const ResultTable& table_;
-    int row_;
+    const ResultTable& m_table;
+    int m_row;
 };
 
 } // namespace Quillon

@@ -111,7 +111,7 @@ TMainMenuForm::TMainMenuForm(QWidget* parent) : TPageForm(parent)
     Button2->setFont(big);
 }
 
-void TMainMenuForm::FormShow() { TLib::CheckForUpdate(this); }
+void TMainMenuForm::FormShow() { Quillon::CheckForUpdate(this); }
 
 void TMainMenuForm::aNewOrderExecute() { Quillon::PageRegistry::run(QStringLiteral("TOrderNewForm")); }
 

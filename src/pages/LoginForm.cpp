@@ -184,7 +184,7 @@ TLoginForm::TLoginForm(QWidget* parent) : TPageForm(parent)
 void TLoginForm::FormShow()
 {
     txtMobile->setFocus(Qt::OtherFocusReason);
-    TLib::CheckForUpdate(this);
+    Quillon::CheckForUpdate(this);
 }
 
 void TLoginForm::aSendCodeExecute()

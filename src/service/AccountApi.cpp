@@ -222,7 +222,7 @@ QString Api_GetActiveCode(const QString& mobile, bool& ok)
         return QStringLiteral("خطایی بوجود آمده است");
     } catch (const std::exception& e) {
         ok = false;
-        return QStringLiteral("در ارتباط با api خطایی بوجود آمده است") + QChar(13) + InnermostMessage(e);
+        return QStringLiteral("در ارتباط با api خطایی بوجود آمده است") + QChar(13) + Quillon::InnermostMessage(e);
     } catch (...) {
         ok = false;
         return QStringLiteral("در ارتباط با api خطایی بوجود آمده است");
@@ -333,7 +333,7 @@ bool RenewAccessToken(QString& errormessage)
         g_expiryText = s.AccessTokenExpiry;
         return true;
     } catch (const std::exception& e) {
-        errormessage = QStringLiteral("خطا در دریافت توکن: ") + TLib::InnermostMessage(e);
+        errormessage = QStringLiteral("خطا در دریافت توکن: ") + Quillon::InnermostMessage(e);
         return false;
     } catch (...) {
         errormessage = QStringLiteral("خطا در دریافت توکن: ");

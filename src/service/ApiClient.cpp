@@ -19,12 +19,12 @@ public:
     explicit PleaseWait(bool loading) : m_loading(loading)
     {
         if (m_loading)
-            RunShowPleaseWaitHook();
+            Quillon::RunShowPleaseWaitHook();
     }
     ~PleaseWait()
     {
         if (m_loading)
-            RunHidePleaseWaitHook();
+            Quillon::RunHidePleaseWaitHook();
     }
     PleaseWait(const PleaseWait&) = delete;
     PleaseWait& operator=(const PleaseWait&) = delete;
@@ -71,9 +71,9 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
             headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
         const QString url = Session().BaseUrl + endpoint;
 
-        Quillon::HttpResult answer = Quillon::SendRequest(method, url, headers, body, ApiTimeoutMs());
+        Quillon::HttpResult answer = Quillon::SendRequest(method, url, headers, body, Quillon::ApiTimeoutMs());
         if (!answer.failed() && (answer.status == 401 || answer.status == 403))
-            answer = Quillon::SendRequest(method, url, headers, body, ApiTimeoutMs());
+            answer = Quillon::SendRequest(method, url, headers, body, Quillon::ApiTimeoutMs());
         if (answer.failed()) {
             if (answer.outcomeUnknown())
                 throw AnswerLostError(answer.errorText());

@@ -3,7 +3,7 @@
 
 #include <QDate>
 
-namespace TLib {
+namespace Quillon {
 
 QString DateBuildFromEpoch(qint64 secondsSince1970)
 {
@@ -13,6 +13,10 @@ QString DateBuildFromEpoch(qint64 secondsSince1970)
     return SolarUtl::SolarYmdToString(ymd.year, ymd.month, ymd.day);
 }
 
-QString getDateBuild() { return DateBuildFromEpoch(BuildEpochSeconds()); }
+} // namespace Quillon
+
+namespace TLib {
+
+QString getDateBuild() { return Quillon::DateBuildFromEpoch(Quillon::BuildEpochSeconds()); }
 
 } // namespace TLib

@@ -233,7 +233,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
         ~InFlight() { g_inFlight = false; }
     } inFlight;
     if (timeoutMs <= 0)
-        timeoutMs = TLib::ApiTimeoutMs();
+        timeoutMs = Quillon::ApiTimeoutMs();
 
     QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
     // HTTP/1.1 only: an HTTP/2 answer has no reason phrase, and the error texts show the status
@@ -321,7 +321,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
 
 } // namespace Quillon
 
-namespace TLib {
+namespace Quillon {
 
 namespace {
 int g_apiTimeoutMs = DefaultApiTimeoutMs;
@@ -344,4 +344,4 @@ bool SetExtraCaCertificates(const QString& path)
     return true;
 }
 
-} // namespace TLib
+} // namespace Quillon

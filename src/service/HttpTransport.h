@@ -85,7 +85,7 @@ void ResetNetworkManager();
 
 } // namespace Quillon
 
-namespace TLib {
+namespace Quillon {
 // The time limit of every request of the executor: 25000 ms unless a test shortens it.
 inline constexpr int DefaultApiTimeoutMs = 25000;
 void SetApiTimeoutMs(int ms);   // 0 or less restores the default

@@ -1,6 +1,6 @@
 #include "service/PleaseWaitHook.h"
 
-namespace TLib {
+namespace Quillon {
 namespace {
 std::function<void()>& showHook() { static std::function<void()> f; return f; }
 std::function<void()>& hideHook() { static std::function<void()> f; return f; }

@@ -3,7 +3,7 @@
 // request asked to show the please-wait window can do so; by default they do nothing.
 #include <functional>
 
-namespace TLib {
+namespace Quillon {
 void SetPleaseWaitHooks(std::function<void()> show, std::function<void()> hide);
 void RunShowPleaseWaitHook();
 void RunHidePleaseWaitHook();

@@ -1,6 +1,6 @@
 #include "service/QuillonError.h"
 
-namespace TLib {
+namespace Quillon {
 
 QString InnermostMessage(const std::exception& e)
 {
@@ -13,4 +13,4 @@ QString InnermostMessage(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-} // namespace TLib
+} // namespace Quillon

@@ -19,7 +19,7 @@ public:
     using QuillonError::QuillonError;
 };
 
-namespace TLib {
+namespace Quillon {
 // The message of the innermost exception of a nested chain (std::throw_with_nested).
 QString InnermostMessage(const std::exception& e);
 }

@@ -69,7 +69,7 @@ Q_DECLARE_METATYPE(Act)
 class TestAmounts : public QObject {
     Q_OBJECT
 
-    QLocale savedLocale_;
+    QLocale m_savedLocale;
 
     // A box wired as a page wires it, holding text with the caret at caret.
     static void prepare(QLineEdit& edit, const QString& text, int caret)
@@ -111,10 +111,10 @@ class TestAmounts : public QObject {
 private slots:
     void init()
     {
-        savedLocale_ = QLocale();
+        m_savedLocale = QLocale();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
-    void cleanup() { QLocale::setDefault(savedLocale_); }
+    void cleanup() { QLocale::setDefault(m_savedLocale); }
 
     void numberBox_data()
     {

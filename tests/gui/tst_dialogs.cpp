@@ -20,19 +20,19 @@ using QuillonTest::DialogAnswerer;
 
 class TestDialogs : public QObject {
     Q_OBJECT
-    QMainWindow* main_ = nullptr;
+    QMainWindow* m_main = nullptr;
 
 private slots:
     void initTestCase()
     {
         QApplication::setLayoutDirection(Qt::RightToLeft);
-        main_ = new QMainWindow;
-        main_->resize(800, 600);
-        main_->show();
-        Quillon::ModalDimmer::instance().setTarget(main_);
-        TLib::CreatePleaseWait();
+        m_main = new QMainWindow;
+        m_main->resize(800, 600);
+        m_main->show();
+        Quillon::ModalDimmer::instance().setTarget(m_main);
+        Quillon::CreatePleaseWait();
     }
-    void cleanupTestCase() { delete main_; }
+    void cleanupTestCase() { delete m_main; }
 
     void answers_data()
     {
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(dialogHeight > 119);
         QVERIFY(dialogHeight >= std::min(textHeight, 300));
         QVERIFY(answerer.texts().first().endsWith(u"\nسطر آخر"_qs));
-        QCOMPARE(TLib::NormalizeLineBreaks(u"a\rb\r\nc"_qs), u"a\nb\nc"_qs);
+        QCOMPARE(Quillon::NormalizeLineBreaks(u"a\rb\r\nc"_qs), u"a\nb\nc"_qs);
     }
 
     void typedPersianLettersAreMapped()
@@ -125,7 +125,7 @@ private slots:
             DialogAnswerer inner;
             inner.answer(u"Esc"_qs, [&](QWidget*) {
                 int visible = 0;
-                for (TDimmerForm* d : main_->findChildren<TDimmerForm*>())
+                for (TDimmerForm* d : m_main->findChildren<TDimmerForm*>())
                     visible += d->isVisible();
                 dimmersWhileNested = visible;
             });
@@ -133,7 +133,7 @@ private slots:
         });
         TLib::Message(u"بیرونی"_qs, IMsgType::Warning, IMsgButton::Ok);
         QVERIFY(dimmedWhileOuter);
-        QCOMPARE(dimmer->geometry(), main_->rect());
+        QCOMPARE(dimmer->geometry(), m_main->rect());
         QCOMPARE(dimmersWhileNested, 1);
         QVERIFY(!dimmer->isVisible());
 
@@ -150,11 +150,11 @@ private slots:
     {
         TLib::ShowPleaseWait();
         TLib::ShowPleaseWait();
-        QVERIFY(TLib::PleasewaitForm()->isVisible());
-        QCOMPARE(TLib::PleasewaitForm()->Label2->text(), u"برنامه درحال پردازش اطلاعات است "_qs);
-        QCOMPARE(TLib::PleasewaitForm()->Label1->text(), u"لطفا تا پایان عملیات منتظر بمانید"_qs);
+        QVERIFY(Quillon::PleasewaitForm()->isVisible());
+        QCOMPARE(Quillon::PleasewaitForm()->Label2->text(), u"برنامه درحال پردازش اطلاعات است "_qs);
+        QCOMPARE(Quillon::PleasewaitForm()->Label1->text(), u"لطفا تا پایان عملیات منتظر بمانید"_qs);
         TLib::HidePleaseWait();
-        QVERIFY(!TLib::PleasewaitForm()->isVisible());
+        QVERIFY(!Quillon::PleasewaitForm()->isVisible());
     }
 
     void errorReportShowsInnermostMessageWithFullStop_data()
@@ -175,7 +175,7 @@ private slots:
         QFETCH(QString, shown);
         DialogAnswerer answerer;
         answerer.answer(u"Esc"_qs);
-        auto handler = TLib::Guarded([&] {
+        auto handler = Quillon::Guarded([&] {
             try {
                 throw QuillonError(message);
             } catch (...) {

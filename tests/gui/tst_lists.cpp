@@ -121,7 +121,7 @@ private:
     std::vector<sb::LoggedRequest> shopRequests() const
     {
         std::vector<sb::LoggedRequest> out;
-        for (const auto& r : session_->sandbox.requests())
+        for (const auto& r : m_session->sandbox.requests())
             if (r.path.find("/Panel/api/ShopApi/") == 0)
                 out.push_back(r);
         return out;
@@ -137,53 +137,53 @@ private:
         return r.empty() ? std::string() : r.back().body;
     }
 
-    std::unique_ptr<TempSettingsHome> home_;
-    std::unique_ptr<LocalePin> locale_;
-    std::unique_ptr<SandboxSession> session_;
-    std::unique_ptr<TMainForm> main_;
+    std::unique_ptr<TempSettingsHome> m_home;
+    std::unique_ptr<LocalePin> m_locale;
+    std::unique_ptr<SandboxSession> m_session;
+    std::unique_ptr<TMainForm> m_main;
 };
 
 void TestLists::initTestCase()
 {
     Quillon::ConfigureApplication();
-    home_ = std::make_unique<TempSettingsHome>();
-    locale_ = std::make_unique<LocalePin>(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_home = std::make_unique<TempSettingsHome>();
+    m_locale = std::make_unique<LocalePin>(QLocale(QLocale::English, QLocale::UnitedStates));
     SolarUtl::SetDateSeparator(QLatin1Char('/'));
-    session_ = std::make_unique<SandboxSession>();
-    QVERIFY(session_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
+    m_session = std::make_unique<SandboxSession>();
+    QVERIFY(m_session->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
 
     // The real main window restores the stored session and opens the home page.
-    main_ = std::make_unique<TMainForm>();
-    main_->resize(1200, 760);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
-    main_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    m_main = std::make_unique<TMainForm>();
+    m_main->resize(1200, 760);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TMainMenuForm*>(Quillon::PageHost::instance().currentPage()), 15000);
-    QVERIFY(main_->isSignedInView());
-    QVERIFY(main_->aCashList->isEnabled());
+    QVERIFY(m_main->isSignedInView());
+    QVERIFY(m_main->aCashList->isEnabled());
 }
 
 void TestLists::init()
 {
     const auto ymd = SolarUtl::DecodeSolarYmd(QDate::currentDate());
     Session().TodayDate = SolarUtl::SolarYmdToString(ymd.year, ymd.month, ymd.day, QLatin1Char('/'));
-    session_->sandbox.clearFaults();
-    session_->sandbox.clearRequests();
+    m_session->sandbox.clearFaults();
+    m_session->sandbox.clearRequests();
     // Shortcuts and focus need the main window active; a closed dialog may leave none active.
-    main_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
 }
 
 void TestLists::cleanup() { QCoreApplication::processEvents(); }
 
 void TestLists::cleanupTestCase()
 {
-    main_.reset();
-    session_.reset();
+    m_main.reset();
+    m_session.reset();
     SolarUtl::ResetDateSeparator();
-    locale_.reset();
-    home_.reset();
+    m_locale.reset();
+    m_home.reset();
 }
 
 // The final-orders page starts both pickers at today's date and sends it as both bounds, after
@@ -192,9 +192,9 @@ void TestLists::cleanupTestCase()
 void TestLists::finalOrdersOpenAtToday()
 {
     DialogAnswerer dialogs;
-    auto* page = open<TOrderListForm>(main_->aOrderList);
+    auto* page = open<TOrderListForm>(m_main->aOrderList);
     QVERIFY(page);
-    QCOMPARE(main_->MainControl->tabText(0), u"لیست سفارشات قطعی"_qs);
+    QCOMPARE(m_main->MainControl->tabText(0), u"لیست سفارشات قطعی"_qs);
     const QString today = Session().TodayDate;
     QCOMPARE(page->DateEdit1->text(), today);
     QCOMPARE(page->DateEdit2->text(), today);
@@ -237,9 +237,9 @@ void TestLists::finalOrdersOpenAtToday()
 void TestLists::reservedOrdersSendTheTailAlone()
 {
     DialogAnswerer dialogs;
-    auto* page = open<TRezerveListForm>(main_->aRezerveList);
+    auto* page = open<TRezerveListForm>(m_main->aRezerveList);
     QVERIFY(page);
-    QCOMPARE(main_->MainControl->tabText(0), u"لیست سفارشات رزرو و غیر قطعی"_qs);
+    QCOMPARE(m_main->MainControl->tabText(0), u"لیست سفارشات رزرو و غیر قطعی"_qs);
     QCOMPARE(page->DateEdit1->text(), QString());
     QCOMPARE(page->DateEdit2->text(), QString());
     const auto requests = shopRequests();
@@ -282,13 +282,13 @@ void TestLists::orderFilters()
     QFETCH(QString, query);
     QFETCH(bool, rejected);
 
-    auto* page = open<TOrderListForm>(main_->aOrderList);
+    auto* page = open<TOrderListForm>(m_main->aOrderList);
     QVERIFY(page);
     QVERIFY(page->FDMemTable1->RecordCount() > 0);
     page->DateEdit1->setText(from);
     page->DateEdit2->setText(to);
     page->sazmanCombo->setCurrentIndex(organisation);
-    session_->sandbox.clearRequests();
+    m_session->sandbox.clearRequests();
 
     DialogAnswerer dialogs;
     if (rejected)
@@ -317,8 +317,8 @@ void TestLists::todayWithAnotherDateSeparator()
     const auto ymd = SolarUtl::DecodeSolarYmd(QDate::currentDate());
     for (const QChar separator : {QLatin1Char('-'), QLatin1Char(':')}) {
         Session().TodayDate = SolarUtl::SolarYmdToString(ymd.year, ymd.month, ymd.day, separator);
-        session_->sandbox.clearRequests();
-        auto* page = open<TOrderListForm>(main_->aOrderList);
+        m_session->sandbox.clearRequests();
+        auto* page = open<TOrderListForm>(m_main->aOrderList);
         QVERIFY(page);
         QCOMPARE(page->DateEdit1->text(), Session().TodayDate);
         const QString encoded = TLib::Api_EncodeParameter(Session().TodayDate);
@@ -360,9 +360,9 @@ void TestLists::cashListBodies()
     QFETCH(QByteArray, head);
 
     DialogAnswerer dialogs;
-    auto* page = open<TCashListForm>(main_->aCashList);
+    auto* page = open<TCashListForm>(m_main->aCashList);
     QVERIFY(page);
-    QCOMPARE(main_->MainControl->tabText(0), u"لیست دریافت های نقدی"_qs);
+    QCOMPARE(m_main->MainControl->tabText(0), u"لیست دریافت های نقدی"_qs);
     // Opening: organisations, then the receipts with no filter at all.
     auto requests = shopRequests();
     QCOMPARE(int(requests.size()), 2);
@@ -380,7 +380,7 @@ void TestLists::cashListBodies()
     page->sazmanCombo->setCurrentIndex(organisation);
     page->OrderIdEdit->setText(orderId);
     page->FamilyEdit->setText(family);
-    session_->sandbox.clearRequests();
+    m_session->sandbox.clearRequests();
     QTest::mouseClick(page->Button2, Qt::LeftButton);
     requests = shopRequests();
     QCOMPARE(int(requests.size()), 1);
@@ -392,7 +392,7 @@ void TestLists::cashListBodies()
 // filter and the number goes as a JSON string of digits.
 void TestLists::cashOrderNumberKeepsDigits()
 {
-    auto* page = open<TCashListForm>(main_->aCashList);
+    auto* page = open<TCashListForm>(m_main->aCashList);
     QVERIFY(page);
     page->OrderIdEdit->setFocus();
     QTRY_VERIFY(page->OrderIdEdit->hasFocus());
@@ -402,7 +402,7 @@ void TestLists::cashOrderNumberKeepsDigits()
     QTest::keyClicks(page->OrderIdEdit, u"4"_qs);
     QCOMPARE(page->OrderIdEdit->text(), u"124"_qs);
     QCOMPARE(page->OrderIdEdit->cursorPosition(), 3);
-    session_->sandbox.clearRequests();
+    m_session->sandbox.clearRequests();
     QTest::keyClick(page->OrderIdEdit, Qt::Key_Return);
     QCOMPARE(lastBody(), R"({"filterOrderId":"124",)" + kCashTail);
 }
@@ -411,12 +411,12 @@ void TestLists::cashOrderNumberKeepsDigits()
 // text null, amounts plain digits.
 void TestLists::cashGridContents()
 {
-    auto* page = open<TCashListForm>(main_->aCashList);
+    auto* page = open<TCashListForm>(m_main->aCashList);
     QVERIFY(page);
     QCOMPARE(columnTitles(page->DBGrid1), kCashTitles);
     QVERIFY(page->DBGrid1->visibleRowCount() > 0);
 
-    session_->sandbox.failNext("TransactionNaghdiListFilterByData", 200, "OK",
+    m_session->sandbox.failNext("TransactionNaghdiListFilterByData", 200, "OK",
                                R"({"data":[{"transactionId":9,"personFullName":"a b","sazmanName":"s",)"
                                R"("shamsiDate":"1405/09/01","time":"10:00:00","transactionCmnt":null,"amount":12500000}],)"
                                R"("totalCount":1})");
@@ -439,22 +439,22 @@ void TestLists::totalsAndPresetsOfThePages()
             titles << t.title;
         return titles;
     };
-    auto* rezerve = open<TRezerveListForm>(main_->aRezerveList);
+    auto* rezerve = open<TRezerveListForm>(m_main->aRezerveList);
     QVERIFY(rezerve);
     QCOMPARE(titlesOf(rezerve->DBGrid1->totals()),
              (QStringList{u"مبلغ فاکتور"_qs, u"دریافتی سرویس دهنده"_qs, u"پرداخت در محل"_qs, u"مانده سرویس دهنده"_qs}));
     const QDate today = QDate::currentDate();
     Quillon::SolarDatePicker::SetTodaySource([today] { return today; });
-    session_->sandbox.clearRequests();
+    m_session->sandbox.clearRequests();
     rezerve->RangeButton->menu()->actions().at(0)->trigger();   // today
     const QString encoded = QString(Session().TodayDate).replace(u'/', u"%2F"_qs);
     QCOMPARE(lastQuery(), u"fromDate="_qs + encoded + u"&toDate="_qs + encoded + u"&"_qs + kTail);
     Quillon::SolarDatePicker::SetTodaySource({});
 
-    auto* cash = open<TCashListForm>(main_->aCashList);
+    auto* cash = open<TCashListForm>(m_main->aCashList);
     QVERIFY(cash);
     QCOMPARE(titlesOf(cash->DBGrid1->totals()), QStringList{u"مبلغ تراکنش"_qs});
-    auto* products = open<TProductListForm>(main_->aProductList);
+    auto* products = open<TProductListForm>(m_main->aProductList);
     QVERIFY(products);
     QVERIFY(products->DBGrid1->totals().amounts.empty());
     QCOMPARE(products->DBGrid1->totals().rows, products->DBGrid1->visibleRowCount());
@@ -463,9 +463,9 @@ void TestLists::totalsAndPresetsOfThePages()
 void TestLists::productDiscountKind()
 {
     DialogAnswerer dialogs;
-    auto* page = open<TProductListForm>(main_->aProductList);
+    auto* page = open<TProductListForm>(m_main->aProductList);
     QVERIFY(page);
-    QCOMPARE(main_->MainControl->tabText(0), u"لیست محصولات"_qs);
+    QCOMPARE(m_main->MainControl->tabText(0), u"لیست محصولات"_qs);
     const auto requests = shopRequests();
     QCOMPARE(int(requests.size()), 1);
     QCOMPARE(requests[0].method, std::string("GET"));
@@ -490,13 +490,13 @@ void TestLists::productDiscountKind()
 // A product whose darsadOrPrice is null or missing is a fixed-amount product.
 void TestLists::productKindWithoutValue()
 {
-    session_->sandbox.failNext(
+    m_session->sandbox.failNext(
         "GetShopProduct", 200, "OK",
         R"([{"productId":1,"productName":"p1","genderTypeName":"g","productPrice":10,"productOffPrice":9,"darsadOrPrice":true},)"
         R"({"productId":2,"productName":"p2","genderTypeName":"g","productPrice":10,"productOffPrice":9,"darsadOrPrice":null},)"
         R"({"productId":3,"productName":"p3","genderTypeName":"g","productPrice":1000000,"productOffPrice":9},)"
         R"({"productId":4,"productName":"p4","genderTypeName":"g","productPrice":10,"productOffPrice":9,"darsadOrPrice":false}])");
-    auto* page = open<TProductListForm>(main_->aProductList);
+    auto* page = open<TProductListForm>(m_main->aProductList);
     QVERIFY(page);
     QCOMPARE(page->DBGrid1->visibleRowCount(), 4);
     QCOMPARE(cell(page->DBGrid1, 0, u"darsadOrPriceText"_qs), kPercent);
@@ -519,10 +519,10 @@ void TestLists::organisationFailureStopsTheShowStep_data()
 void TestLists::organisationFailureStopsTheShowStep()
 {
     QFETCH(QString, action);
-    session_->sandbox.failNext("GetAllSazman", 500);
+    m_session->sandbox.failNext("GetAllSazman", 500);
     DialogAnswerer dialogs;
     dialogs.answer(u"OK"_qs);
-    main_->findChild<QAction*>(action)->trigger();
+    m_main->findChild<QAction*>(action)->trigger();
     QCoreApplication::processEvents();
     QCOMPARE(dialogs.answered().size(), 1);
     QCOMPARE(dialogs.answered()[0].kind, u"Error"_qs);
@@ -557,7 +557,7 @@ void TestLists::escReturnsHome_data()
 void TestLists::escReturnsHome()
 {
     QFETCH(QString, action);
-    main_->findChild<QAction*>(action)->trigger();
+    m_main->findChild<QAction*>(action)->trigger();
     QCoreApplication::processEvents();
     TPageForm* page = Quillon::PageHost::instance().currentPage();
     auto* grid = page->findChild<Quillon::DataGrid*>(u"DBGrid1"_qs);
@@ -598,9 +598,9 @@ void TestLists::settlement()
     QFETCH(QString, outcome);
     QFETCH(QString, kind);
 
-    session_->sandbox.closeSettlements();
+    m_session->sandbox.closeSettlements();
     if (status != 0)
-        session_->sandbox.failNext("RequestPayShop", status, {}, body.toStdString());
+        m_session->sandbox.failNext("RequestPayShop", status, {}, body.toStdString());
     TPageForm* before = Quillon::PageHost::instance().currentPage();
 
     DialogAnswerer dialogs;
@@ -609,7 +609,7 @@ void TestLists::settlement()
     const bool errorReport = status == 500 || outcome == u"success"_qs;
     if (!outcome.isEmpty())
         dialogs.answer(errorReport ? u"OK"_qs : u"bitbtn1"_qs);
-    main_->aPayRequest->trigger();
+    m_main->aPayRequest->trigger();
     QCoreApplication::processEvents();
 
     QCOMPARE(dialogs.answered().size(), outcome.isEmpty() ? 1 : 2);
@@ -642,13 +642,13 @@ void TestLists::settlement()
 // Each filing sends its own request: the sandbox refuses the second while the first is open.
 void TestLists::settlementFiledTwice()
 {
-    session_->sandbox.closeSettlements();
+    m_session->sandbox.closeSettlements();
     DialogAnswerer dialogs;
     dialogs.answer(u"bitbtn2"_qs).answer(u"bitbtn1"_qs).answer(u"bitbtn2"_qs).answer(u"bitbtn1"_qs);
-    main_->aPayRequest->trigger();
-    main_->aPayRequest->trigger();
+    m_main->aPayRequest->trigger();
+    m_main->aPayRequest->trigger();
     QCOMPARE(dialogs.texts(), QStringList({kPayQuestion, kPayDone, kPayQuestion, kPayFailed}));
-    QCOMPARE(session_->count("GET", "RequestPayShop"), 2);
+    QCOMPARE(m_session->count("GET", "RequestPayShop"), 2);
 }
 
 QTEST_MAIN(TestLists)

@@ -255,15 +255,15 @@ class TestListTools : public QObject {
 private slots:
     void initTestCase()
     {
-        home_ = std::make_unique<TempSettingsHome>();
-        locale_ = std::make_unique<LocalePin>(QLocale(QLocale::German, QLocale::Germany)); // "." groups
+        m_home = std::make_unique<TempSettingsHome>();
+        m_locale = std::make_unique<LocalePin>(QLocale(QLocale::German, QLocale::Germany)); // "." groups
     }
     void cleanupTestCase()
     {
         Quillon::SetSaveFileChooser({});
         Quillon::SolarDatePicker::SetTodaySource({});
-        locale_.reset();
-        home_.reset();
+        m_locale.reset();
+        m_home.reset();
     }
 
     void presets_data()
@@ -611,8 +611,8 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempSettingsHome> home_;
-    std::unique_ptr<LocalePin> locale_;
+    std::unique_ptr<TempSettingsHome> m_home;
+    std::unique_ptr<LocalePin> m_locale;
 };
 
 QTEST_MAIN(TestListTools)

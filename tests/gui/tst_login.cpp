@@ -33,26 +33,26 @@ void typeInto(QLineEdit* edit, const QString& text)
 
 class TestLogin : public QObject {
     Q_OBJECT
-    QuillonTest::TempSettingsHome home_;
-    std::unique_ptr<SandboxSession> s_;
-    std::unique_ptr<TMainForm> w_;
+    QuillonTest::TempSettingsHome m_home;
+    std::unique_ptr<SandboxSession> m_s;
+    std::unique_ptr<TMainForm> m_w;
 
 private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
     void init()
     {
         TLib::SaveSetting(u"token"_qs, QString());
-        s_ = std::make_unique<SandboxSession>();
-        w_ = std::make_unique<TMainForm>();
-        w_->show();
+        m_s = std::make_unique<SandboxSession>();
+        m_w = std::make_unique<TMainForm>();
+        m_w->show();
         QTRY_VERIFY_WITH_TIMEOUT(loginPage() != nullptr, 15000);
-        s_->sandbox.clearRequests();
+        m_s->sandbox.clearRequests();
     }
     void cleanup()
     {
-        w_.reset();
+        m_w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        s_.reset();
+        m_s.reset();
     }
 
     void opensInNumberEntry()
@@ -83,26 +83,26 @@ private slots:
         QVERIFY(p->txtPassWord->isEnabled());
         QCOMPARE(QApplication::focusWidget(), p->txtPassWord);
         QCOMPARE(p->btnLogin->text(), u"ارسال مجدد"_qs);
-        const QString code = QString::fromStdString(s_->sandbox.lastCodeFor(sb::kShopUserMobile));
+        const QString code = QString::fromStdString(m_s->sandbox.lastCodeFor(sb::kShopUserMobile));
         QVERIFY(!code.isEmpty());
         typeInto(p->txtPassWord, code);
         DialogAnswerer answerer;
         QTest::mouseClick(p->BitBtn1, Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<TMainMenuForm*>(current()));
         QCOMPARE(answerer.answered().size(), 0);
-        QVERIFY(w_->isSignedInView());
-        QCOMPARE(w_->UserLable->text(), Session().UserName);
-        QCOMPARE(w_->MainControl->tabText(0), u"صفحه اصلي"_qs);
+        QVERIFY(m_w->isSignedInView());
+        QCOMPARE(m_w->UserLable->text(), Session().UserName);
+        QCOMPARE(m_w->MainControl->tabText(0), u"صفحه اصلي"_qs);
         QVERIFY(!TLib::Decode(TLib::GetSetting(u"token"_qs)).isEmpty());
 
         // A restart with the stored token lands on the home page without the login page.
-        w_.reset();
+        m_w.reset();
         ResetSession();
-        Session().BaseUrl = QString::fromStdString(s_->sandbox.baseUrl());
-        w_ = std::make_unique<TMainForm>();
-        w_->show();
+        Session().BaseUrl = QString::fromStdString(m_s->sandbox.baseUrl());
+        m_w = std::make_unique<TMainForm>();
+        m_w->show();
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TMainMenuForm*>(current()), 15000);
-        QVERIFY(w_->isSignedInView());
+        QVERIFY(m_w->isSignedInView());
     }
 
     void mobileNumberIsChecked_data()
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(answerer.answered().first().kind, u"Warning"_qs);
         QCOMPARE(p->btnLogin->text(), u"ارسال کد یکبارمصرف"_qs);
         QVERIFY(p->txtMobile->isEnabled());
-        QCOMPARE(s_->accountRequests(), 0);
+        QCOMPARE(m_s->accountRequests(), 0);
     }
 
     void confirmBeforeAnyCode()
@@ -136,7 +136,7 @@ private slots:
         QTest::mouseClick(p->BitBtn1, Qt::LeftButton);
         QCOMPARE(answerer.texts(), QStringList{u"کد یکبار مصرف وارد نشده است"_qs});
         QCOMPARE(answerer.answered().first().kind, u"Warning"_qs);
-        QCOMPARE(s_->accountRequests(), 0);
+        QCOMPARE(m_s->accountRequests(), 0);
     }
 
     void resendGoesBackToNumberEntry()
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(p->txtPassWord->text(), QString());
         QCOMPARE(p->btnLogin->text(), u"ارسال کد یکبارمصرف"_qs);
         QCOMPARE(QApplication::focusWidget(), p->txtMobile);
-        QCOMPARE(s_->count("GET", "Login"), 1); // going back sends nothing
+        QCOMPARE(m_s->count("GET", "Login"), 1); // going back sends nothing
     }
 
     void failedSendLeavesTheMixedState_data()
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(p->btnLogin->text(), u"ارسال مجدد"_qs);
         QVERIFY(p->txtMobile->isEnabled());
         QVERIFY(!p->txtPassWord->isEnabled());
-        QCOMPARE(s_->accountRequests(), requests);
+        QCOMPARE(m_s->accountRequests(), requests);
     }
 
     void wrongCodeKeepsBothBoxes()
@@ -188,7 +188,7 @@ private slots:
         TLoginForm* p = loginPage();
         typeInto(p->txtMobile, kShopUser);
         QTest::mouseClick(p->btnLogin, Qt::LeftButton);
-        const std::string sent = s_->sandbox.lastCodeFor(sb::kShopUserMobile);
+        const std::string sent = m_s->sandbox.lastCodeFor(sb::kShopUserMobile);
         const QString wrong = sent == "111111" ? u"222222"_qs : u"111111"_qs;
         typeInto(p->txtPassWord, wrong);
         DialogAnswerer answerer;
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(p->txtPassWord->text(), wrong);
         QVERIFY(!p->txtMobile->isEnabled());
         QVERIFY(p->txtPassWord->isEnabled());
-        QVERIFY(!w_->isSignedInView());
+        QVERIFY(!m_w->isSignedInView());
     }
 
     void userWithoutAShopGetsAFreshLoginPage()
@@ -210,7 +210,7 @@ private slots:
         const QString mobile = QString::fromLatin1(sb::kNonShopUserMobile);
         typeInto(p->txtMobile, mobile);
         QTest::mouseClick(p->btnLogin, Qt::LeftButton);
-        typeInto(p->txtPassWord, QString::fromStdString(s_->sandbox.lastCodeFor(sb::kNonShopUserMobile)));
+        typeInto(p->txtPassWord, QString::fromStdString(m_s->sandbox.lastCodeFor(sb::kNonShopUserMobile)));
         DialogAnswerer answerer;
         answerer.answer(u"bitbtn1"_qs);
         QTest::mouseClick(p->BitBtn1, Qt::LeftButton);
@@ -219,8 +219,8 @@ private slots:
         TLoginForm* fresh = loginPage();
         QVERIFY(fresh && fresh != p);
         QVERIFY(fresh->txtMobile->text().isEmpty() && fresh->txtMobile->isEnabled());
-        QVERIFY(!w_->isSignedInView());
-        for (QAction* a : w_->ActionList1)
+        QVERIFY(!m_w->isSignedInView());
+        for (QAction* a : m_w->ActionList1)
             QVERIFY(!a->isEnabled());
         // The refresh token stays stored; the next start tries it again.
         QVERIFY(!TLib::Decode(TLib::GetSetting(u"token"_qs)).isEmpty());
@@ -231,16 +231,16 @@ private slots:
         TLoginForm* p = loginPage();
         typeInto(p->txtMobile, kShopUser);
         QTest::mouseClick(p->btnLogin, Qt::LeftButton);
-        typeInto(p->txtPassWord, QString::fromStdString(s_->sandbox.lastCodeFor(sb::kShopUserMobile)));
-        s_->sandbox.setRefuseAccessTokens(true);
-        s_->sandbox.clearRequests();
+        typeInto(p->txtPassWord, QString::fromStdString(m_s->sandbox.lastCodeFor(sb::kShopUserMobile)));
+        m_s->sandbox.setRefuseAccessTokens(true);
+        m_s->sandbox.clearRequests();
         DialogAnswerer answerer;
         answerer.answer(u"bitbtn1"_qs);
         QTest::mouseClick(p->BitBtn1, Qt::LeftButton);
         QCOMPARE(answerer.texts(), QStringList{u"شماره وارد شده مربوط به کاربر هیچ فروشگاهی نیست"_qs});
-        QCOMPARE(s_->count("POST", "GetAccessToken"), 1 + Quillon::kMaxTokenRenewals);
+        QCOMPARE(m_s->count("POST", "GetAccessToken"), 1 + Quillon::kMaxTokenRenewals);
         QVERIFY(loginPage());
-        QVERIFY(!w_->isSignedInView());
+        QVERIFY(!m_w->isSignedInView());
     }
 };
 

@@ -72,17 +72,17 @@ void typeText(QWidget* w, const QString& text)
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-    QuillonTest::TempSettingsHome home_;
-    std::unique_ptr<SandboxSession> s_;
-    std::unique_ptr<TMainForm> w_;
+    QuillonTest::TempSettingsHome m_home;
+    std::unique_ptr<SandboxSession> m_s;
+    std::unique_ptr<TMainForm> m_w;
 
     // A shown main window whose first page has been placed.
     TMainForm* openMainWindow()
     {
-        w_ = std::make_unique<TMainForm>();
-        w_->show();
+        m_w = std::make_unique<TMainForm>();
+        m_w->show();
         QuillonTest::WaitFor([] { return current() != nullptr; }, 15000);
-        return w_.get();
+        return m_w.get();
     }
 
 private slots:
@@ -90,16 +90,16 @@ private slots:
     void init()
     {
         TLib::SaveSetting(u"token"_qs, QString());
-        s_ = std::make_unique<SandboxSession>();
+        m_s = std::make_unique<SandboxSession>();
         TProbeForm::shows = 0;
         TProbeForm::failOnShow = false;
         TProbeForm::openHomeOnShow = false;
     }
     void cleanup()
     {
-        w_.reset();
+        m_w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        s_.reset();
+        m_s.reset();
     }
 
     void startsSignedOutOnTheLoginPage()
@@ -108,7 +108,7 @@ private slots:
         TMainForm* w = openMainWindow();
         QVERIFY(qobject_cast<TLoginForm*>(current()));
         QCOMPARE(answerer.answered().size(), 0);
-        QCOMPARE(s_->accountRequests(), 0);
+        QCOMPARE(m_s->accountRequests(), 0);
         QCOMPARE(w->MainControl->tabText(0), u"ورود كاربر"_qs);
         QCOMPARE(w->windowTitle(), u"Halvora System - Ver."_qs + Session().BuildDate);
         QCOMPARE(w->SoftwareLabel->text(), u"نرم افزار Halvora  - نسخه "_qs + Session().BuildDate);
@@ -152,14 +152,14 @@ private slots:
 
     void restoresTheStoredSession()
     {
-        QVERIFY(s_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
-        s_->sandbox.clearRequests();
+        QVERIFY(m_s->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
+        m_s->sandbox.clearRequests();
         DialogAnswerer answerer;
         TMainForm* w = openMainWindow();
         QVERIFY(qobject_cast<TMainMenuForm*>(current()));
         QCOMPARE(answerer.answered().size(), 0);
-        QCOMPARE(s_->count("POST", "GetAccessToken"), 1);
-        QCOMPARE(s_->count("POST", "GetUserInfo"), 1);
+        QCOMPARE(m_s->count("POST", "GetAccessToken"), 1);
+        QCOMPARE(m_s->count("POST", "GetUserInfo"), 1);
         QCOMPARE(w->MainControl->tabText(0), u"صفحه اصلي"_qs);
         QVERIFY(w->isSignedInView());
         for (QAction* a : w->ActionList1)
@@ -193,7 +193,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, caption);
         QFETCH(QString, page);
-        QVERIFY(s_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
+        QVERIFY(m_s->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
         TMainForm* w = openMainWindow();
         QVERIFY(w->isSignedInView());
         QAction* a = nullptr;
@@ -230,12 +230,12 @@ private slots:
         QFETCH(bool, network);
         QFETCH(QString, failPath);
         QFETCH(QString, message);
-        QVERIFY(s_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
-        s_->sandbox.clearRequests();
+        QVERIFY(m_s->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
+        m_s->sandbox.clearRequests();
         if (message.isEmpty())
-            s_->sandbox.failNext(failPath.toStdString(), 200, {}, R"({"shop":true,"name":"x","shopName":"y","userId":"12a","shopId":1})");
+            m_s->sandbox.failNext(failPath.toStdString(), 200, {}, R"({"shop":true,"name":"x","shopName":"y","userId":"12a","shopId":1})");
         else if (!failPath.isEmpty())
-            s_->sandbox.failNext(failPath.toStdString(), failPath.contains(u"Access"_qs) ? 401 : 500);
+            m_s->sandbox.failNext(failPath.toStdString(), failPath.contains(u"Access"_qs) ? 401 : 500);
         // With no network the update check of the login page sends nothing either.
         Quillon::ForceNetworkState(network ? std::optional<bool>() : std::optional<bool>(false));
         DialogAnswerer answerer;
@@ -249,18 +249,18 @@ private slots:
             QCOMPARE(answerer.answered().first().kind, u"Error"_qs);
         QVERIFY(!w->isSignedInView());
         if (!network)
-            QCOMPARE(s_->accountRequests(), 0);
+            QCOMPARE(m_s->accountRequests(), 0);
     }
 
     void logoutShowsTheLoginPageAndForgetsTheToken()
     {
-        QVERIFY(s_->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
+        QVERIFY(m_s->storeRefreshToken(QString::fromLatin1(sb::kShopUserMobile)));
         TMainForm* w = openMainWindow();
         QVERIFY(w->isSignedInView());
-        s_->sandbox.clearRequests();
+        m_s->sandbox.clearRequests();
         QTest::mouseClick(w->LogoutButton, Qt::LeftButton);
         QVERIFY(qobject_cast<TLoginForm*>(current()));
-        QCOMPARE(s_->accountRequests(), 0);
+        QCOMPARE(m_s->accountRequests(), 0);
         QVERIFY(!w->isSignedInView());
         for (QAction* a : w->ActionList1)
             QVERIFY(!a->isEnabled());
@@ -270,12 +270,12 @@ private slots:
         QCOMPARE(TLib::GetSetting(u"token"_qs), QString());
 
         // The next start goes straight to the login page.
-        w_.reset();
+        m_w.reset();
         DialogAnswerer answerer;
         openMainWindow();
         QVERIFY(qobject_cast<TLoginForm*>(current()));
         QCOMPARE(answerer.answered().size(), 0);
-        QCOMPARE(s_->accountRequests(), 0);
+        QCOMPARE(m_s->accountRequests(), 0);
     }
 
     void showCreatesAFreshPageEveryTime()

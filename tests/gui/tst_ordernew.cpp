@@ -33,7 +33,7 @@ namespace {
 
 QString q(const char* s) { return QString::fromUtf8(s); }
 
-QString errorReportTitle() { return TLib::ApplicationTitle(); }
+QString errorReportTitle() { return Quillon::ApplicationTitle(); }
 
 } // namespace
 
@@ -77,7 +77,7 @@ private:
     TOrderNewForm* openPage();
     QStringList visibleTabs(const TOrderNewForm* page) const { return VisibleTabs(page->PageControl1); }
     QString activeTab(const TOrderNewForm* page) const { return page->PageControl1->currentWidget()->objectName(); }
-    QStringList queriesOf(const std::string& operation) const { return area_->shopQueries(operation); }
+    QStringList queriesOf(const std::string& operation) const { return m_area->shopQueries(operation); }
     void lookup(TOrderNewForm* page, const QString& mobile);
     void pickProduct(TOrderNewForm* page, int index);
     // From a fresh page to the invoice tab: lookup of mobile, the first fixed product with a
@@ -85,25 +85,25 @@ private:
     TOrderNewForm* reachInvoice(const QString& mobile);
     TOrderNewForm* reachOrderTab(const QString& mobile);
 
-    std::unique_ptr<ShopPageArea> area_;
+    std::unique_ptr<ShopPageArea> m_area;
 };
 
 void TestOrderNew::initTestCase()
 {
-    area_ = std::make_unique<ShopPageArea>();
-    const QString error = area_->start();
+    m_area = std::make_unique<ShopPageArea>();
+    const QString error = m_area->start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestOrderNew::init()
 {
-    area_->session.sandbox.clearFaults();
-    area_->session.sandbox.clearRequests();
+    m_area->session.sandbox.clearFaults();
+    m_area->session.sandbox.clearRequests();
 }
 
 void TestOrderNew::cleanupTestCase()
 {
-    area_.reset();
+    m_area.reset();
 }
 
 TOrderNewForm* TestOrderNew::openPage()
@@ -156,7 +156,7 @@ TOrderNewForm* TestOrderNew::reachOrderTab(const QString& mobile)
 void TestOrderNew::startState()
 {
     TOrderNewForm* page = openPage();
-    QCOMPARE(area_->host.tabText(0), NewOrderTitle());
+    QCOMPARE(m_area->host.tabText(0), NewOrderTitle());
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet4")});
     QCOMPARE(activeTab(page), QStringLiteral("TabSheet4"));
     // Page order and captions of the four tabs.
@@ -251,7 +251,7 @@ void TestOrderNew::lookupWithoutSingleBuyer()
     QCOMPARE(page->ProductCombo->count(), 8);
 
     // Two rows for one number: no message, the earlier buyer stays on screen...
-    area_->session.sandbox.failNext(
+    m_area->session.sandbox.failNext(
         "GetPersonByMobile", 200, {},
         R"([{"personId":1,"name":"a","family":"b","sazmanName":"c","sazmanGroupId":1},)"
         R"({"personId":2,"name":"d","family":"e","sazmanName":"f","sazmanGroupId":1}])");
@@ -277,7 +277,7 @@ void TestOrderNew::lookupWithoutSingleBuyer()
 void TestOrderNew::failedLookupKeepsTab()
 {
     TOrderNewForm* page = openPage();
-    area_->session.sandbox.failNext("GetPersonByMobile", 500);
+    m_area->session.sandbox.failNext("GetPersonByMobile", 500);
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("Enter"));
     lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
@@ -328,7 +328,7 @@ void TestOrderNew::productKindSwitch()
 void TestOrderNew::shopWithoutProducts()
 {
     TOrderNewForm* page = openPage();
-    area_->session.sandbox.failNext("GetShopProduct", 200, {}, R"({"data":[],"totalCount":0})");
+    m_area->session.sandbox.failNext("GetShopProduct", 200, {}, R"({"data":[],"totalCount":0})");
     DialogAnswerer answerer;
     lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
     QVERIFY(!page->PersonEdit->text().isEmpty());
@@ -429,7 +429,7 @@ void TestOrderNew::fullOrder()
              QStringList{QStringLiteral("GET personId=%1&sazmanGroupId=%2&filterProductId=").arg(personId, groupId)
                          + filterTail});
     QCOMPARE(queriesOf("GetAcceptCode"), QStringList{QStringLiteral("POST personId=") + personId});
-    const QString code = QString::fromStdString(area_->session.sandbox.lastAcceptCodeFor(mobile.toStdString()));
+    const QString code = QString::fromStdString(m_area->session.sandbox.lastAcceptCodeFor(mobile.toStdString()));
     QCOMPARE(QString::number(Quillon::ExpectedAcceptCode()), code);
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet2")});
     QCOMPARE(activeTab(page), QStringLiteral("TabSheet2"));
@@ -551,7 +551,7 @@ void TestOrderNew::acceptCodeAnswers()
     TOrderNewForm* page = openPage();
     lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
     page->NumberCombo->setCurrentIndex(0);
-    area_->session.sandbox.failNext("GetAcceptCode", 200, {}, answer.toStdString());
+    m_area->session.sandbox.failNext("GetAcceptCode", 200, {}, answer.toStdString());
     DialogAnswerer answerer;
     // The message dialog is closed with its button, the error report with Enter.
     for (int i = 0; i < kinds.size(); ++i)
@@ -580,7 +580,7 @@ void TestOrderNew::previewWithoutRow()
     TOrderNewForm* page = openPage();
     lookup(page, QString::fromLatin1(sb::kRichBuyerMobile));
     page->NumberCombo->setCurrentIndex(0);
-    area_->session.sandbox.failNext("DetailsPreOrder", 200, {}, R"({"status":false,"message":"x","data":[]})");
+    m_area->session.sandbox.failNext("DetailsPreOrder", 200, {}, R"({"status":false,"message":"x","data":[]})");
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
@@ -597,7 +597,7 @@ void TestOrderNew::registrationFailures()
     page->CheckCodeEdit->setText(QString::number(Quillon::ExpectedAcceptCode()));
 
     // The service fails: the error report shows it, the invoice tab stays, no order is held.
-    area_->session.sandbox.failNext("CreateOrder", 500);
+    m_area->session.sandbox.failNext("CreateOrder", 500);
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("Enter"));
     QTest::mouseClick(page->CreateOrderButton, Qt::LeftButton);
@@ -608,7 +608,7 @@ void TestOrderNew::registrationFailures()
     QCOMPARE(page->OrderQuery->RecordCount(), 0);
 
     // An answer without a row.
-    area_->session.sandbox.failNext("CreateOrder", 200, {}, R"({"status":false,"message":"x","data":[]})");
+    m_area->session.sandbox.failNext("CreateOrder", 200, {}, R"({"status":false,"message":"x","data":[]})");
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->CreateOrderButton, Qt::LeftButton);
     QCOMPARE(answerer.texts().value(1), ApiProblem());
@@ -616,7 +616,7 @@ void TestOrderNew::registrationFailures()
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet2")});
 
     // An amount that is no number: the boxes before it are filled, the tab does not change.
-    area_->session.sandbox.failNext(
+    m_area->session.sandbox.failNext(
         "CreateOrder", 200, {},
         R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n",)"
         R"("orderShamsiDate":"1404/01/01","orderNumber":1,"productPrice":1000,)"
@@ -660,7 +660,7 @@ void TestOrderNew::finishAnswers()
     TOrderNewForm* page = reachOrderTab(QString::fromLatin1(sb::kRichBuyerMobile));
     QCOMPARE(activeTab(page), QStringLiteral("TabSheet3"));
     QCOMPARE(page->Order.RemainPriceEdit->text(), QStringLiteral("0")); // no question
-    area_->session.sandbox.failNext(operation.toStdString(), 200, {}, answer.toStdString());
+    m_area->session.sandbox.failNext(operation.toStdString(), 200, {}, answer.toStdString());
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(operation == QLatin1String("PayOrder") ? page->PayOrderButton : page->DeleteOrderButton,
@@ -700,10 +700,10 @@ void TestOrderNew::escapeReturnsHomeAndCodeSurvives()
     TOrderNewForm* page = reachOrderTab(QString::fromLatin1(sb::kRichBuyerMobile));
     const qint32 code = Quillon::ExpectedAcceptCode();
     QVERIFY(code != 0);
-    area_->session.sandbox.clearRequests();
+    m_area->session.sandbox.clearRequests();
     // The dialogs of the way here took the activation; the shortcut needs the page's window.
-    area_->host.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&area_->host));
+    m_area->host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_area->host));
     QTest::keyClick(page->Order.SumPriceEdit, Qt::Key_Escape);
     QTRY_VERIFY(qobject_cast<TMainMenuForm*>(Quillon::PageHost::instance().currentPage()));
     // Leaving sends nothing for the registered order and asks nothing.
@@ -729,8 +729,8 @@ void TestOrderNew::repeatedEnterConfirmsNothing()
     // more: neither the payment nor the cash question may come of it.
     QFETCH(QString, mobile);
     TOrderNewForm* page = reachInvoice(mobile);
-    area_->host.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&area_->host));
+    m_area->host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_area->host));
     page->CheckCodeEdit->setFocus();
     page->CheckCodeEdit->setText(QString::number(Quillon::ExpectedAcceptCode()));
     DialogAnswerer answerer;
@@ -871,12 +871,12 @@ void TestOrderNew::lostRegistrationAnswerIsSaidPlainly()
     fault.body = body.toStdString();
     fault.drop = drop;
     fault.delayMs = status == 0 ? 1500 : 0;
-    area_->session.sandbox.addFault(fault);
-    TLib::SetApiTimeoutMs(status == 0 ? 500 : 0);
+    m_area->session.sandbox.addFault(fault);
+    Quillon::SetApiTimeoutMs(status == 0 ? 500 : 0);
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->CreateOrderButton, Qt::LeftButton);
-    TLib::SetApiTimeoutMs(0);
+    Quillon::SetApiTimeoutMs(0);
     QCOMPARE(answerer.answered().size(), 1);
     const AnsweredDialog shown = answerer.answered()[0];
     QCOMPARE(shown.kind, QStringLiteral("Warning"));

@@ -169,14 +169,14 @@ const SolarUtl::SolarYmd kDay{1405, 9, 21, true};
 
 class TestPaperwork : public QObject {
     Q_OBJECT
-    TempSettingsHome home_;
-    QTemporaryDir dir_;
+    TempSettingsHome m_home;
+    QTemporaryDir m_dir;
 
 private slots:
     void initTestCase()
     {
         ConfigureApplication();
-        QVERIFY(dir_.isValid());
+        QVERIFY(m_dir.isValid());
         // Setup installs poppler-utils here; a Windows run without it skips the read-backs only.
 #ifdef Q_OS_LINUX
         QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty(), "pdftotext (poppler-utils) is needed");
@@ -254,7 +254,7 @@ private slots:
         load(order, kOrderAnswer);
         const ReceiptDocument document(ReceiptFromOrder(order, u"شرکت نمونه"_qs, QString()));
         const QString name = paper == PaperLayout::Roll80 ? u"receipt-roll"_qs : u"receipt-a4"_qs;
-        const QString path = dir_.filePath(name + u".pdf"_qs);
+        const QString path = m_dir.filePath(name + u".pdf"_qs);
         DialogAnswerer answerer;
         QVERIFY(SaveDocumentAsPdf(document, paper, path));
         QCOMPARE(answerer.answered().size(), 0);
@@ -289,7 +289,7 @@ private slots:
                         "sumProductPrice": 12000000, "sumMyPrice": 9600000, "payInShop": null,
                         "notPayInShop": 2400000}])");
         const ReceiptDocument document(ReceiptFromListRow(list, 0, u"کلینیک آوا"_qs));
-        const QString path = dir_.filePath(u"row.pdf"_qs);
+        const QString path = m_dir.filePath(u"row.pdf"_qs);
         QVERIFY(SaveDocumentAsPdf(document, PaperLayout::Roll80, path));
         if (!havePdfText())
             QSKIP("pdftotext is not installed");
@@ -305,7 +305,7 @@ private slots:
         ResultTable order;
         load(order, kOrderAnswer);
         const ReceiptDocument document(ReceiptFromOrder(order, QString(), QString()));
-        const QString path = dir_.filePath(u"no-such-folder/receipt.pdf"_qs);
+        const QString path = m_dir.filePath(u"no-such-folder/receipt.pdf"_qs);
         {
             DialogAnswerer answerer;
             answerer.answer(u"bitbtn1"_qs);
@@ -500,14 +500,14 @@ private slots:
     void dayReportMatchesTheSandbox()
     {
         sb::Options options = SignInSandboxOptions();
-        options.dbPath = dir_.filePath(u"sandbox.db"_qs).toStdString();
+        options.dbPath = m_dir.filePath(u"sandbox.db"_qs).toStdString();
         ShopPageArea area(options);
         QCOMPARE(area.start(), QString());
         Session().ShopName = u"کلینیک آوا"_qs;
         makeOrderNow(area);
 
         const QString today = QDate::currentDate().toString(Qt::ISODate);
-        const QString db = dir_.filePath(u"sandbox.db"_qs);
+        const QString db = m_dir.filePath(u"sandbox.db"_qs);
         const SqlSums expected = sqlSums(db, today);
         QVERIFY2(expected.count > 1, "the sandbox has no final orders today");
 
@@ -548,7 +548,7 @@ private slots:
         SaveScreen(&area.host, u"day-report"_qs);
 
         // The report on A4, read back.
-        const QString pdf = dir_.filePath(u"day-report.pdf"_qs);
+        const QString pdf = m_dir.filePath(u"day-report.pdf"_qs);
         QVERIFY(SaveDocumentAsPdf(DayReportDocument(r, Session().ShopName), PaperLayout::A4, pdf));
         pdfScreen(pdf, u"day-report-a4"_qs);
         if (!havePdfText())
@@ -558,7 +558,7 @@ private slots:
         QVERIFY2(text.contains(u"گزارش روز"_qs), qPrintable(text));
 
         // The same figures on a roll.
-        const QString roll = dir_.filePath(u"day-report-roll.pdf"_qs);
+        const QString roll = m_dir.filePath(u"day-report-roll.pdf"_qs);
         QVERIFY(SaveDocumentAsPdf(DayReportDocument(r, Session().ShopName), PaperLayout::Roll80, roll));
         pdfScreen(roll, u"day-report-roll"_qs);
         const QString rollText = pdfText(roll);

@@ -50,33 +50,33 @@ private:
     TRezerveNewForm* openPage();
     QStringList visibleTabs(const TRezerveNewForm* page) const { return VisibleTabs(page->PageControl1); }
     QString activeTab(const TRezerveNewForm* page) const { return page->PageControl1->currentWidget()->objectName(); }
-    QStringList queriesOf(const std::string& operation) const { return area_->shopQueries(operation); }
+    QStringList queriesOf(const std::string& operation) const { return m_area->shopQueries(operation); }
     void lookup(TRezerveNewForm* page, const QString& code);
     // Reserved order codes of the demo shop not used by an earlier test.
     QString freshCode();
 
-    std::unique_ptr<ShopPageArea> area_;
-    std::vector<std::string> codes_;
+    std::unique_ptr<ShopPageArea> m_area;
+    std::vector<std::string> m_codes;
 };
 
 void TestRezerve::initTestCase()
 {
-    area_ = std::make_unique<ShopPageArea>();
-    const QString error = area_->start();
+    m_area = std::make_unique<ShopPageArea>();
+    const QString error = m_area->start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    codes_ = area_->session.sandbox.reservedOrderCodes();
-    QVERIFY(codes_.size() >= 6);
+    m_codes = m_area->session.sandbox.reservedOrderCodes();
+    QVERIFY(m_codes.size() >= 6);
 }
 
 void TestRezerve::init()
 {
-    area_->session.sandbox.clearFaults();
-    area_->session.sandbox.clearRequests();
+    m_area->session.sandbox.clearFaults();
+    m_area->session.sandbox.clearRequests();
 }
 
 void TestRezerve::cleanupTestCase()
 {
-    area_.reset();
+    m_area.reset();
 }
 
 TRezerveNewForm* TestRezerve::openPage()
@@ -95,10 +95,10 @@ void TestRezerve::lookup(TRezerveNewForm* page, const QString& code)
 
 QString TestRezerve::freshCode()
 {
-    if (codes_.empty())
+    if (m_codes.empty())
         return QString();
-    const std::string code = codes_.back();
-    codes_.pop_back();
+    const std::string code = m_codes.back();
+    m_codes.pop_back();
     return QString::fromStdString(code);
 }
 
@@ -107,7 +107,7 @@ QString TestRezerve::freshCode()
 void TestRezerve::startState()
 {
     TRezerveNewForm* page = openPage();
-    QCOMPARE(area_->host.tabText(0), RezerveTitle());
+    QCOMPARE(m_area->host.tabText(0), RezerveTitle());
     QCOMPARE(page->PageControl1->widget(0), page->TabSheet3);
     QCOMPARE(page->PageControl1->widget(1), page->TabSheet4);
     QCOMPARE(page->PageControl1->tabText(0), OrderTabCaption());
@@ -188,7 +188,7 @@ void TestRezerve::rejectionKeepsEverything()
     DialogAnswerer answerer;
     lookup(page, code);
     const QString shown = page->Order.SefareshDahandeh2Edit->text();
-    area_->session.sandbox.failNext("AcceptTicket", 200, {}, R"({"status":false,"message":"این سفارش قبلا تایید شده است"})");
+    m_area->session.sandbox.failNext("AcceptTicket", 200, {}, R"({"status":false,"message":"این سفارش قبلا تایید شده است"})");
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
     QCOMPARE(queriesOf("AcceptTicket"), QStringList{QStringLiteral("POST acceptCode=") + code});
@@ -198,7 +198,7 @@ void TestRezerve::rejectionKeepsEverything()
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
     QCOMPARE(page->checkCodeEdit->text(), code);
     QCOMPARE(page->Order.SefareshDahandeh2Edit->text(), shown);
-    codes_.insert(codes_.begin(), code.toStdString());
+    m_codes.insert(m_codes.begin(), code.toStdString());
 }
 
 void TestRezerve::editedCodeHidesTheOrder()
@@ -227,7 +227,7 @@ void TestRezerve::editedCodeHidesTheOrder()
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
     QCOMPARE(queriesOf("AcceptTicket"), QStringList{QStringLiteral("POST acceptCode=") + b});
-    codes_.insert(codes_.begin(), a.toStdString());
+    m_codes.insert(m_codes.begin(), a.toStdString());
 }
 
 void TestRezerve::failedSecondLookupLeavesNoOrder_data()
@@ -255,7 +255,7 @@ void TestRezerve::failedSecondLookupLeavesNoOrder()
     lookup(page, a);
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
 
-    area_->session.sandbox.failNext("CheckTicket", status, {}, body.toStdString());
+    m_area->session.sandbox.failNext("CheckTicket", status, {}, body.toStdString());
     answerer.answer(QStringLiteral("Enter"));
     lookup(page, b);
     QCOMPARE(answerer.answered().size(), 1);
@@ -267,7 +267,7 @@ void TestRezerve::failedSecondLookupLeavesNoOrder()
     answerer.answer(QStringLiteral("bitbtn1"));
     page->aCheckOrder->trigger();
     QVERIFY(queriesOf("AcceptTicket").isEmpty());
-    codes_.insert(codes_.begin(), {a.toStdString(), b.toStdString()});
+    m_codes.insert(m_codes.begin(), {a.toStdString(), b.toStdString()});
 }
 
 void TestRezerve::emptyAcceptanceAnswer()
@@ -275,14 +275,14 @@ void TestRezerve::emptyAcceptanceAnswer()
     const QString code = freshCode();
     TRezerveNewForm* page = openPage();
     lookup(page, code);
-    area_->session.sandbox.failNext("AcceptTicket", 200, {}, "[]");
+    m_area->session.sandbox.failNext("AcceptTicket", 200, {}, "[]");
     DialogAnswerer answerer;
     QTest::mouseClick(page->CheckOrderButton, Qt::LeftButton);
     QCOMPARE(queriesOf("AcceptTicket").size(), 1);
     QVERIFY(answerer.answered().isEmpty());
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet3")});
     QCOMPARE(page->checkCodeEdit->text(), code);
-    codes_.insert(codes_.begin(), code.toStdString()); // still reserved
+    m_codes.insert(m_codes.begin(), code.toStdString()); // still reserved
 }
 
 void TestRezerve::emptyCodeSendsNothing()
@@ -306,7 +306,7 @@ void TestRezerve::emptyCodeSendsNothing()
     QCOMPARE(answerer.answered()[1].kind, QStringLiteral("Error"));
     QCOMPARE(queriesOf("CheckTicket").size(), 1);
     QVERIFY(queriesOf("AcceptTicket").isEmpty());
-    codes_.insert(codes_.begin(), code.toStdString());
+    m_codes.insert(m_codes.begin(), code.toStdString());
 }
 
 void TestRezerve::codeSentAsOneValue_data()
@@ -331,7 +331,7 @@ void TestRezerve::codeSentAsOneValue()
     QCOMPARE(answerer.texts(), QStringList{ApiProblem()});
 
     // The acceptance sends the code of the order found the same way.
-    area_->session.sandbox.failNext(
+    m_area->session.sandbox.failNext(
         "CheckTicket", 200, {},
         R"({"orderId":9,"personFullName":"p","shopName":"s","productName":"n","orderShamsiDate":"1404/01/01",)"
         R"("orderNumber":1,"productPrice":1000,"sumPrice":1000,"offUse":0,"offPrice":0,"vamPrice":0,"walletPrice":0,"remainPrice":0})");
@@ -356,16 +356,16 @@ void TestRezerve::secondLookups()
              page->OrderQuery->ValueOf(0, QStringLiteral("personFullName")).toString());
     QCOMPARE(page->Order.RemainPriceEdit->text(),
              TLib::StringToPrice(page->OrderQuery->ValueOf(0, QStringLiteral("remainPrice")).toString()));
-    codes_.insert(codes_.begin(), {first.toStdString(), second.toStdString()});
+    m_codes.insert(m_codes.begin(), {first.toStdString(), second.toStdString()});
 }
 
 void TestRezerve::escapeReturnsHome()
 {
     TRezerveNewForm* page = openPage();
-    lookup(page, QString::fromStdString(codes_.front()));
-    area_->host.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&area_->host));
-    area_->session.sandbox.clearRequests();
+    lookup(page, QString::fromStdString(m_codes.front()));
+    m_area->host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_area->host));
+    m_area->session.sandbox.clearRequests();
     QTest::keyClick(page->checkCodeEdit, Qt::Key_Escape);
     QTRY_VERIFY(qobject_cast<TMainMenuForm*>(Quillon::PageHost::instance().currentPage()));
     QVERIFY(queriesOf("AcceptTicket").isEmpty());

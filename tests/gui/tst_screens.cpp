@@ -9,7 +9,7 @@
 
 class TestScreens : public QObject {
     Q_OBJECT
-    QuillonTest::TempSettingsHome home_;
+    QuillonTest::TempSettingsHome m_home;
 
 private slots:
     void initTestCase() { Quillon::ConfigureApplication(); }

@@ -42,7 +42,7 @@ protected:
 
 class TestStartup : public QObject {
     Q_OBJECT
-    QuillonTest::TempSettingsHome home_;
+    QuillonTest::TempSettingsHome m_home;
 
 private slots:
     void initTestCase()

@@ -25,16 +25,16 @@ using QuillonTest::SandboxSession;
 
 class TestUpdate : public QObject {
     Q_OBJECT
-    QuillonTest::TempSettingsHome home_;
-    QTemporaryDir dir_;
-    QString marker_;
+    QuillonTest::TempSettingsHome m_home;
+    QTemporaryDir m_dir;
+    QString m_marker;
 
     QString updater() const
     {
 #ifdef Q_OS_WIN
-        return dir_.filePath(u"UpdateTools.exe"_qs);
+        return m_dir.filePath(u"UpdateTools.exe"_qs);
 #else
-        return dir_.filePath(u"UpdateTools"_qs);
+        return m_dir.filePath(u"UpdateTools"_qs);
 #endif
     }
 
@@ -42,9 +42,9 @@ private slots:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY(dir_.isValid());
+        QVERIFY(m_dir.isValid());
         // A stand-in updater, a program that leaves a marker file in its folder.
-        marker_ = dir_.filePath(u"updater-ran"_qs);
+        m_marker = m_dir.filePath(u"updater-ran"_qs);
         QVERIFY(QFile::copy(QStringLiteral(QUILLON_UPDATER_STANDIN), updater()));
     }
     void cleanupTestCase() { Quillon::SetUpdaterPath(QString()); }
@@ -99,8 +99,8 @@ private slots:
         QFETCH(QString, build);
         QFETCH(bool, update);
         QFETCH(bool, updaterPresent);
-        QFile::remove(marker_);
-        Quillon::SetUpdaterPath(updaterPresent ? updater() : dir_.filePath(u"missing"_qs));
+        QFile::remove(m_marker);
+        Quillon::SetUpdaterPath(updaterPresent ? updater() : m_dir.filePath(u"missing"_qs));
         SandboxSession s;
         TMainForm w;
         Session().BuildDate = build;
@@ -122,12 +122,12 @@ private slots:
             QCOMPARE(answerer.answered().first().kind, u"Warning"_qs);
             QVERIFY(!w.isVisible());
             if (updaterPresent)
-                QTRY_VERIFY(QFile::exists(marker_));
+                QTRY_VERIFY(QFile::exists(m_marker));
         } else {
             QCOMPARE(answerer.answered().size(), 0);
             QVERIFY(w.isVisible());
             QTest::qWait(100);
-            QVERIFY(!QFile::exists(marker_));
+            QVERIFY(!QFile::exists(m_marker));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

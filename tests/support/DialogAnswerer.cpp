@@ -13,9 +13,9 @@ namespace QuillonTest {
 
 DialogAnswerer::DialogAnswerer()
 {
-    timer_.setInterval(20);
-    connect(&timer_, &QTimer::timeout, this, &DialogAnswerer::poll);
-    timer_.start();
+    m_timer.setInterval(20);
+    connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
+    m_timer.start();
 }
 
 DialogAnswerer::~DialogAnswerer() = default;
@@ -24,14 +24,14 @@ DialogAnswerer& DialogAnswerer::answer(const QString& how) { return answer(how, 
 
 DialogAnswerer& DialogAnswerer::answer(const QString& how, std::function<void(QWidget*)> inspect)
 {
-    pending_.push_back({how, std::move(inspect)});
+    m_pending.push_back({how, std::move(inspect)});
     return *this;
 }
 
 QStringList DialogAnswerer::texts() const
 {
     QStringList list;
-    for (const AnsweredDialog& d : answered_)
+    for (const AnsweredDialog& d : m_answered)
         list << d.text;
     return list;
 }
@@ -88,30 +88,30 @@ void act(QWidget* dialog, const QString& how)
 void DialogAnswerer::poll()
 {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog || !dialog->isVisible() || handled_.contains(dialog))
+    if (!dialog || !dialog->isVisible() || m_handled.contains(dialog))
         return;
-    if (pending_.empty()) {
+    if (m_pending.empty()) {
         // Give the test a moment to queue an answer, then free the program anyway.
-        if (waitingDialog_ != dialog) {
-            waitingDialog_ = dialog;
-            waitedTicks_ = 0;
+        if (m_waitingDialog != dialog) {
+            m_waitingDialog = dialog;
+            m_waitedTicks = 0;
         }
-        if (++waitedTicks_ < 100)
+        if (++m_waitedTicks < 100)
             return;
-        ++unexpected_;
-        answered_ << describe(dialog);
-        qWarning("DialogAnswerer: unexpected dialog '%s'", qPrintable(answered_.last().text));
-        handled_.insert(dialog);
+        ++m_unexpected;
+        m_answered << describe(dialog);
+        qWarning("DialogAnswerer: unexpected dialog '%s'", qPrintable(m_answered.last().text));
+        m_handled.insert(dialog);
         QTest::keyClick(dialog, Qt::Key_Escape);
         if (dialog->isVisible())
             dialog->close();
         return;
     }
-    Pending next = std::move(pending_.front());
-    pending_.pop_front();
-    handled_.insert(dialog);
-    connect(dialog, &QObject::destroyed, this, [this, dialog] { handled_.remove(dialog); });
-    answered_ << describe(dialog);
+    Pending next = std::move(m_pending.front());
+    m_pending.pop_front();
+    m_handled.insert(dialog);
+    connect(dialog, &QObject::destroyed, this, [this, dialog] { m_handled.remove(dialog); });
+    m_answered << describe(dialog);
     if (next.inspect)
         next.inspect(dialog);
     act(dialog, next.how);

@@ -36,10 +36,10 @@ public:
     DialogAnswerer& answer(const QString& how);
     // Runs inspect on the dialog before answering it (for example to render it to PNG).
     DialogAnswerer& answer(const QString& how, std::function<void(QWidget*)> inspect);
-    const QList<AnsweredDialog>& answered() const { return answered_; }
+    const QList<AnsweredDialog>& answered() const { return m_answered; }
     QStringList texts() const;
-    int unexpected() const { return unexpected_; }
-    bool idle() const { return pending_.empty(); }
+    int unexpected() const { return m_unexpected; }
+    bool idle() const { return m_pending.empty(); }
 
 private:
     void poll();
@@ -47,13 +47,13 @@ private:
         QString how;
         std::function<void(QWidget*)> inspect;
     };
-    QTimer timer_;
-    std::deque<Pending> pending_;
-    QList<AnsweredDialog> answered_;
-    QSet<QWidget*> handled_;
-    QPointer<QWidget> waitingDialog_;
-    int waitedTicks_ = 0;
-    int unexpected_ = 0;
+    QTimer m_timer;
+    std::deque<Pending> m_pending;
+    QList<AnsweredDialog> m_answered;
+    QSet<QWidget*> m_handled;
+    QPointer<QWidget> m_waitingDialog;
+    int m_waitedTicks = 0;
+    int m_unexpected = 0;
 };
 
 } // namespace QuillonTest

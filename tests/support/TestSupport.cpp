@@ -24,8 +24,8 @@ void clearRegistrySettings()
 
 TempSettingsHome::TempSettingsHome()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
     clearRegistrySettings();
 }
 
@@ -33,10 +33,10 @@ TempSettingsHome::~TempSettingsHome() { clearRegistrySettings(); }
 
 QString TempSettingsHome::settingsFile() const
 {
-    return dir_.path() + QStringLiteral("/Nurvexa/Halvora.conf");
+    return m_dir.path() + QStringLiteral("/Nurvexa/Halvora.conf");
 }
 
-LocalePin::LocalePin(const QLocale& locale) : saved_(QLocale())
+LocalePin::LocalePin(const QLocale& locale) : m_saved(QLocale())
 {
     QLocale::setDefault(locale);
     SolarUtl::ResetDateSeparator();
@@ -44,7 +44,7 @@ LocalePin::LocalePin(const QLocale& locale) : saved_(QLocale())
 
 LocalePin::~LocalePin()
 {
-    QLocale::setDefault(saved_);
+    QLocale::setDefault(m_saved);
     SolarUtl::ResetDateSeparator();
 }
 

@@ -13,12 +13,12 @@ class TempSettingsHome {
 public:
     TempSettingsHome();
     ~TempSettingsHome();
-    QString path() const { return dir_.path(); }
+    QString path() const { return m_dir.path(); }
     // The settings file the program writes (Nurvexa/Halvora.conf below the folder).
     QString settingsFile() const;
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 // Sets the default locale (and the date separator derived from it) for one scope.
@@ -28,7 +28,7 @@ public:
     ~LocalePin();
 
 private:
-    QLocale saved_;
+    QLocale m_saved;
 };
 
 // Folder for files tests write (screens, logs): $QUILLON_TEST_OUTPUT/<sub>, created.

@@ -6,8 +6,8 @@ ActionButton::ActionButton(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(true); // Enter clicks the focused button, as in a dialog
     connect(this, &QPushButton::clicked, this, [this] {
-        if (action_ && action_->isEnabled())
-            action_->trigger();
+        if (m_action && m_action->isEnabled())
+            m_action->trigger();
     });
 }
 
@@ -18,23 +18,23 @@ ActionButton::ActionButton(QAction* action, QWidget* parent) : ActionButton(pare
 
 void ActionButton::setAction(QAction* action)
 {
-    if (changed_)
-        disconnect(changed_);
-    action_ = action;
+    if (m_changed)
+        disconnect(m_changed);
+    m_action = action;
     if (action)
-        changed_ = connect(action, &QAction::changed, this, &ActionButton::sync);
+        m_changed = connect(action, &QAction::changed, this, &ActionButton::sync);
     sync();
 }
 
 void ActionButton::sync()
 {
-    if (!action_)
+    if (!m_action)
         return;
-    setText(action_->text());
-    setIcon(action_->icon());
-    setToolTip(action_->toolTip() == action_->text() ? QString() : action_->toolTip());
-    setEnabled(action_->isEnabled());
-    setVisible(action_->isVisible());
+    setText(m_action->text());
+    setIcon(m_action->icon());
+    setToolTip(m_action->toolTip() == m_action->text() ? QString() : m_action->toolTip());
+    setEnabled(m_action->isEnabled());
+    setVisible(m_action->isVisible());
 }
 
 } // namespace Quillon

@@ -14,12 +14,12 @@ public:
     explicit ActionButton(QWidget* parent = nullptr);
     ActionButton(QAction* action, QWidget* parent);
     void setAction(QAction* action);
-    QAction* action() const { return action_; }
+    QAction* action() const { return m_action; }
 
 private:
     void sync();
-    QPointer<QAction> action_;
-    QMetaObject::Connection changed_;
+    QPointer<QAction> m_action;
+    QMetaObject::Connection m_changed;
 };
 
 } // namespace Quillon

@@ -54,94 +54,94 @@ DataGrid::DataGrid(QWidget* parent)
     auto* topBar = new QHBoxLayout;
     topBar->setContentsMargins(0, 0, 0, 0);
     topBar->setSpacing(6);
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("searchEdit"));
-    search_->setPlaceholderText(QStringLiteral("جستجو (Ctrl+F)"));
-    search_->setClearButtonEnabled(true);
-    search_->installEventFilter(this);
-    topBar->addWidget(search_, 1);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("searchEdit"));
+    m_search->setPlaceholderText(QStringLiteral("جستجو (Ctrl+F)"));
+    m_search->setClearButtonEnabled(true);
+    m_search->installEventFilter(this);
+    topBar->addWidget(m_search, 1);
 
-    aExportXlsx_ = new QAction(QStringLiteral("خروجی اکسل (XLSX)"), this);
-    aExportXlsx_->setObjectName(QStringLiteral("aExportXlsx"));
-    OnTriggered(aExportXlsx_, [this] { ExportShownRows(this, SheetFormat::Xlsx); });
-    aExportCsv_ = new QAction(QStringLiteral("خروجی CSV"), this);
-    aExportCsv_->setObjectName(QStringLiteral("aExportCsv"));
-    OnTriggered(aExportCsv_, [this] { ExportShownRows(this, SheetFormat::Csv); });
-    exportButton_ = new QPushButton(QStringLiteral("خروجی"), this);
-    exportButton_->setObjectName(QStringLiteral("exportButton"));
-    exportButton_->setAutoDefault(false);
-    auto* exportMenu = new QMenu(exportButton_);
-    exportMenu->addAction(aExportXlsx_);
-    exportMenu->addAction(aExportCsv_);
-    exportButton_->setMenu(exportMenu);
-    topBar->addWidget(exportButton_);
+    m_aExportXlsx = new QAction(QStringLiteral("خروجی اکسل (XLSX)"), this);
+    m_aExportXlsx->setObjectName(QStringLiteral("aExportXlsx"));
+    OnTriggered(m_aExportXlsx, [this] { ExportShownRows(this, SheetFormat::Xlsx); });
+    m_aExportCsv = new QAction(QStringLiteral("خروجی CSV"), this);
+    m_aExportCsv->setObjectName(QStringLiteral("aExportCsv"));
+    OnTriggered(m_aExportCsv, [this] { ExportShownRows(this, SheetFormat::Csv); });
+    m_exportButton = new QPushButton(QStringLiteral("خروجی"), this);
+    m_exportButton->setObjectName(QStringLiteral("exportButton"));
+    m_exportButton->setAutoDefault(false);
+    auto* exportMenu = new QMenu(m_exportButton);
+    exportMenu->addAction(m_aExportXlsx);
+    exportMenu->addAction(m_aExportCsv);
+    m_exportButton->setMenu(exportMenu);
+    topBar->addWidget(m_exportButton);
     layout->addLayout(topBar);
 
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("gridView"));
-    layout->addWidget(view_, 1);
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("gridView"));
+    layout->addWidget(m_view, 1);
     // The view's context menu is made of its actions: a page can add its own row commands
     // (insertAction before the export entries) beside the export.
-    view_->addAction(aExportXlsx_);
-    view_->addAction(aExportCsv_);
-    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_view->addAction(m_aExportXlsx);
+    m_view->addAction(m_aExportCsv);
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    totals_ = new QLabel(this);
-    totals_->setObjectName(QStringLiteral("totalsLabel"));
-    totals_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    totals_->setStyleSheet(QStringLiteral(
+    m_totals = new QLabel(this);
+    m_totals->setObjectName(QStringLiteral("totalsLabel"));
+    m_totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_totals->setStyleSheet(QStringLiteral(
         "QLabel { background-color: rgb(235, 235, 235); color: rgb(40, 40, 40); font-weight: bold;"
         " padding: 4px 8px; border-top: 1px solid rgb(190, 190, 190); }"));
-    layout->addWidget(totals_);
+    layout->addWidget(m_totals);
 
-    layoutSave_ = new QTimer(this);
-    layoutSave_->setSingleShot(true);
-    layoutSave_->setInterval(kLayoutSaveDelayMs);
-    connect(layoutSave_, &QTimer::timeout, this, &DataGrid::saveLayout);
+    m_layoutSave = new QTimer(this);
+    m_layoutSave->setSingleShot(true);
+    m_layoutSave->setInterval(kLayoutSaveDelayMs);
+    connect(m_layoutSave, &QTimer::timeout, this, &DataGrid::saveLayout);
 
-    model_ = new ResultTableModel(this);
-    filter_ = new GridFilterModel(this);
-    filter_->setSourceModel(model_);
-    view_->setModel(filter_);
+    m_model = new ResultTableModel(this);
+    m_filter = new GridFilterModel(this);
+    m_filter->setSourceModel(m_model);
+    m_view->setModel(m_filter);
 
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     // Sorting starts off in the answer's order (no column); a title click sorts, and the third
     // click on the same title goes back to the answer's order.
-    view_->horizontalHeader()->setSortIndicatorClearable(true);
-    view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    view_->setSortingEnabled(true);
-    view_->setWordWrap(false);
-    view_->setAlternatingRowColors(true);
-    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->setFont(UiFont(QStringLiteral("B Lotus"), 15, true, true));
+    m_view->horizontalHeader()->setSortIndicatorClearable(true);
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
+    m_view->setWordWrap(false);
+    m_view->setAlternatingRowColors(true);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setFont(UiFont(QStringLiteral("B Lotus"), 15, true, true));
 
-    QHeaderView* top = view_->horizontalHeader();
+    QHeaderView* top = m_view->horizontalHeader();
     top->setSectionsMovable(true);
     top->setSectionResizeMode(QHeaderView::Interactive);
     top->setStretchLastSection(false);
     top->setHighlightSections(false);
     top->setMinimumSectionSize(30);
-    top->setFont(view_->font());
+    top->setFont(m_view->font());
     top->setStyleSheet(QStringLiteral(
         "QHeaderView::section:horizontal { background-color: rgb(87, 87, 87); color: white; font-weight: bold;"
         " padding: 3px; border: none; border-left: 1px solid rgb(130, 130, 130); }"));
 
-    QHeaderView* side = view_->verticalHeader();
+    QHeaderView* side = m_view->verticalHeader();
     side->setSectionResizeMode(QHeaderView::Fixed);
-    side->setDefaultSectionSize(view_->fontMetrics().height() + 8);
+    side->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     side->setHighlightSections(false);
 
-    connect(filter_, &QAbstractItemModel::modelReset, this, &DataGrid::modelReset);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &DataGrid::modelReset);
     connect(top, &QHeaderView::sectionResized, this, &DataGrid::sectionResized);
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentChanged(current); });
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        filter_->setSearchText(text);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_filter->setSearchText(text);
         // A search that hides the selected row selects the first row shown, so the table's
         // current record (what a page acts on) is always one the user sees.
-        if (!view_->currentIndex().isValid() && filter_->rowCount() > 0)
+        if (!m_view->currentIndex().isValid() && m_filter->rowCount() > 0)
             selectFirstRow();
         refreshTotals();
     });
@@ -149,15 +149,15 @@ DataGrid::DataGrid(QWidget* parent)
         refreshTotals();
         layoutChanged();
     });
-    view_->viewport()->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WindowShortcut);
     auto focusSearch = [this] {
         if (!isVisible())
             return;
-        search_->setFocus(Qt::ShortcutFocusReason);
-        search_->selectAll();
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
     };
     connect(find, &QShortcut::activated, this, focusSearch);
     connect(find, &QShortcut::activatedAmbiguously, this, focusSearch);
@@ -165,40 +165,40 @@ DataGrid::DataGrid(QWidget* parent)
 
 DataGrid::~DataGrid()
 {
-    if (layoutSave_->isActive())
+    if (m_layoutSave->isActive())
         saveLayout();
 }
 
 void DataGrid::setTable(ResultTable* table)
 {
-    model_->setTable(table);
+    m_model->setTable(table);
 }
 
 ResultTable* DataGrid::table() const
 {
-    return model_->table();
+    return m_model->table();
 }
 
 void DataGrid::setSearchText(const QString& text)
 {
-    search_->setText(text);
+    m_search->setText(text);
 }
 
 int DataGrid::visibleRowCount() const
 {
-    return filter_->rowCount();
+    return m_filter->rowCount();
 }
 
 int DataGrid::recordOfRow(int viewRow) const
 {
-    const QModelIndex source = filter_->mapToSource(filter_->index(viewRow, 0));
+    const QModelIndex source = m_filter->mapToSource(m_filter->index(viewRow, 0));
     return source.isValid() ? source.row() : -1;
 }
 
 void DataGrid::hideField(const QString& name)
 {
-    hiddenFields_.insert(name.toCaseFolded());
-    filter_->setHiddenFields(hiddenFields_);
+    m_hiddenFields.insert(name.toCaseFolded());
+    m_filter->setHiddenFields(m_hiddenFields);
     computeWeights();
     fitColumns();
     refreshTotals();
@@ -206,11 +206,11 @@ void DataGrid::hideField(const QString& name)
 
 void DataGrid::setAmountFields(const QStringList& names)
 {
-    amountFields_ = foldedNames(names);
+    m_amountFields = foldedNames(names);
     refreshTotals();
 }
 
-void DataGrid::setPriceFields(const QStringList& names) { priceFields_ = foldedNames(names); }
+void DataGrid::setPriceFields(const QStringList& names) { m_priceFields = foldedNames(names); }
 
 std::vector<int> DataGrid::viewToTableColumns() const
 {
@@ -219,7 +219,7 @@ std::vector<int> DataGrid::viewToTableColumns() const
     if (!t)
         return columns;
     for (int c = 0; c < t->FieldCount(); ++c)
-        if (!hiddenFields_.contains(t->FieldAt(c).FieldName().toCaseFolded()))
+        if (!m_hiddenFields.contains(t->FieldAt(c).FieldName().toCaseFolded()))
             columns.push_back(c);
     return columns;
 }
@@ -227,7 +227,7 @@ std::vector<int> DataGrid::viewToTableColumns() const
 std::vector<int> DataGrid::shownColumns() const
 {
     const std::vector<int> tableColumns = viewToTableColumns();
-    const QHeaderView* top = view_->horizontalHeader();
+    const QHeaderView* top = m_view->horizontalHeader();
     std::vector<int> shown;
     for (int v = 0; v < top->count(); ++v) {
         const int logical = top->logicalIndex(v);
@@ -240,12 +240,12 @@ std::vector<int> DataGrid::shownColumns() const
 std::vector<int> DataGrid::shownRecords() const
 {
     std::vector<int> records;
-    const int rows = filter_->rowCount();
-    if (filter_->columnCount() == 0)
+    const int rows = m_filter->rowCount();
+    if (m_filter->columnCount() == 0)
         return records;
     records.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r)
-        records.push_back(filter_->mapToSource(filter_->index(r, 0)).row());
+        records.push_back(m_filter->mapToSource(m_filter->index(r, 0)).row());
     return records;
 }
 
@@ -256,12 +256,12 @@ GridTotals DataGrid::totals() const
         return {};
     std::vector<int> amounts;
     for (int c : shownColumns())
-        if (amountFields_.contains(t->FieldAt(c).FieldName().toCaseFolded()))
+        if (m_amountFields.contains(t->FieldAt(c).FieldName().toCaseFolded()))
             amounts.push_back(c);
     return ComputeTotals(*t, shownRecords(), amounts);
 }
 
-void DataGrid::refreshTotals() { totals_->setText(TotalsText(totals())); }
+void DataGrid::refreshTotals() { m_totals->setText(TotalsText(totals())); }
 
 Sheet DataGrid::shownSheet() const
 {
@@ -276,7 +276,7 @@ Sheet DataGrid::shownSheet() const
         const QString folded = field.FieldName().toCaseFolded();
         SheetColumnKind kind = SheetColumnKind::Text;
         if (field.Kind() == FieldKind::LargeInt || field.Kind() == FieldKind::Float)
-            kind = amountFields_.contains(folded) || priceFields_.contains(folded) ? SheetColumnKind::Amount
+            kind = m_amountFields.contains(folded) || m_priceFields.contains(folded) ? SheetColumnKind::Amount
                                                                                    : SheetColumnKind::Number;
         sheet.columns.push_back({field.Title(), kind});
     }
@@ -295,18 +295,18 @@ Sheet DataGrid::shownSheet() const
 
 void DataGrid::setExportName(const QString& title, std::function<QString()> range)
 {
-    exportTitle_ = title;
-    exportRange_ = std::move(range);
+    m_exportTitle = title;
+    m_exportRange = std::move(range);
 }
 
 QString DataGrid::exportTitle() const
 {
-    return exportTitle_.isEmpty() ? QStringLiteral("خروجی") : exportTitle_;
+    return m_exportTitle.isEmpty() ? QStringLiteral("خروجی") : m_exportTitle;
 }
 
 QString DataGrid::exportName() const
 {
-    const QString range = exportRange_ ? exportRange_() : QString();
+    const QString range = m_exportRange ? m_exportRange() : QString();
     return range.isEmpty() ? exportTitle() : exportTitle() + QLatin1Char(' ') + range;
 }
 
@@ -314,7 +314,7 @@ QString DataGrid::exportName() const
 
 void DataGrid::setLayoutKey(const QString& listKey)
 {
-    layoutKey_ = listKey;
+    m_layoutKey = listKey;
     applyLayout(LoadColumnLayout(listKey));
 }
 
@@ -325,7 +325,7 @@ ColumnLayout DataGrid::currentLayout() const
     if (!t)
         return layout;
     const std::vector<int> tableColumns = viewToTableColumns();
-    const QHeaderView* top = view_->horizontalHeader();
+    const QHeaderView* top = m_view->horizontalHeader();
     for (int v = 0; v < top->count(); ++v) {
         const int logical = top->logicalIndex(v);
         if (logical < 0 || size_t(logical) >= tableColumns.size() || top->isSectionHidden(logical))
@@ -349,7 +349,7 @@ void DataGrid::applyLayout(const ColumnLayout& layout)
                 return int(i);
         return -1;
     };
-    QHeaderView* top = view_->horizontalHeader();
+    QHeaderView* top = m_view->horizontalHeader();
     const bool wasBlocked = top->blockSignals(true);
     int target = 0;
     for (const QString& name : layout.order) {
@@ -364,13 +364,13 @@ void DataGrid::applyLayout(const ColumnLayout& layout)
     for (auto it = layout.widths.cbegin(); it != layout.widths.cend(); ++it) {
         const int logical = logicalOf(it.key());
         if (logical >= 0 && it.value() > 0) {
-            weights_[logical] = it.value();
+            m_weights[logical] = it.value();
             sized = true;
         }
     }
     if (sized) {
-        weightsFromRecords_ = true;
-        userSized_ = true;
+        m_weightsFromRecords = true;
+        m_userSized = true;
     }
     fitColumns();
     refreshTotals();
@@ -378,35 +378,35 @@ void DataGrid::applyLayout(const ColumnLayout& layout)
 
 void DataGrid::layoutChanged()
 {
-    if (!layoutKey_.isEmpty())
-        layoutSave_->start();
+    if (!m_layoutKey.isEmpty())
+        m_layoutSave->start();
 }
 
 void DataGrid::saveLayout()
 {
-    layoutSave_->stop();
-    if (!layoutKey_.isEmpty())
-        SaveColumnLayout(layoutKey_, currentLayout());
+    m_layoutSave->stop();
+    if (!m_layoutKey.isEmpty())
+        SaveColumnLayout(m_layoutKey, currentLayout());
 }
 
 void DataGrid::modelReset()
 {
     // Column shares are measured once per column set, from the first load that has records;
     // later loads keep the widths the user may have set.
-    if (weights_.size() != filter_->columnCount() || (!weightsFromRecords_ && filter_->rowCount() > 0))
+    if (m_weights.size() != m_filter->columnCount() || (!m_weightsFromRecords && m_filter->rowCount() > 0))
         computeWeights();
     fitColumns();
-    view_->scrollToTop();
-    if (filter_->rowCount() > 0) {
+    m_view->scrollToTop();
+    if (m_filter->rowCount() > 0) {
         selectFirstRow();
-        view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->minimum());
+        m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
     }
     refreshTotals();
 }
 
 void DataGrid::selectFirstRow()
 {
-    const QHeaderView* top = view_->horizontalHeader();
+    const QHeaderView* top = m_view->horizontalHeader();
     int firstColumn = 0;
     for (int v = 0; v < top->count(); ++v) {
         const int logical = top->logicalIndex(v);
@@ -415,7 +415,7 @@ void DataGrid::selectFirstRow()
             break;
         }
     }
-    view_->selectionModel()->setCurrentIndex(filter_->index(0, firstColumn),
+    m_view->selectionModel()->setCurrentIndex(m_filter->index(0, firstColumn),
                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -423,19 +423,19 @@ void DataGrid::computeWeights()
 {
     // Shares of the shown columns (hidden fields have none), from the titles and the first
     // records.
-    weights_.clear();
-    weightsFromRecords_ = false;
-    userSized_ = false;
-    const QFontMetrics titleMetrics(view_->horizontalHeader()->font());
-    const QFontMetrics cellMetrics(view_->font());
-    const int columns = filter_->columnCount();
-    const int rows = std::min(filter_->rowCount(), kSampledRows);
-    weightsFromRecords_ = rows > 0;
+    m_weights.clear();
+    m_weightsFromRecords = false;
+    m_userSized = false;
+    const QFontMetrics titleMetrics(m_view->horizontalHeader()->font());
+    const QFontMetrics cellMetrics(m_view->font());
+    const int columns = m_filter->columnCount();
+    const int rows = std::min(m_filter->rowCount(), kSampledRows);
+    m_weightsFromRecords = rows > 0;
     for (int c = 0; c < columns; ++c) {
-        int width = titleMetrics.horizontalAdvance(filter_->headerData(c, Qt::Horizontal).toString()) + 20;
+        int width = titleMetrics.horizontalAdvance(m_filter->headerData(c, Qt::Horizontal).toString()) + 20;
         for (int r = 0; r < rows; ++r)
-            width = std::max(width, cellMetrics.horizontalAdvance(filter_->index(r, c).data().toString()) + 14);
-        weights_.insert(c, std::min(width, kMaxInitialWidth));
+            width = std::max(width, cellMetrics.horizontalAdvance(m_filter->index(r, c).data().toString()) + 14);
+        m_weights.insert(c, std::min(width, kMaxInitialWidth));
     }
 }
 
@@ -480,11 +480,11 @@ QList<int> fittedWidths(const QList<double>& wanted, int available, bool proport
 
 void DataGrid::fitColumns()
 {
-    if (fitting_)
+    if (m_fitting)
         return;
-    fitting_ = true;
-    const auto done = qScopeGuard([this] { fitting_ = false; });
-    QHeaderView* top = view_->horizontalHeader();
+    m_fitting = true;
+    const auto done = qScopeGuard([this] { m_fitting = false; });
+    QHeaderView* top = m_view->horizontalHeader();
     QList<int> visible;
     double total = 0;
     for (int v = 0; v < top->count(); ++v) {
@@ -492,15 +492,15 @@ void DataGrid::fitColumns()
         if (top->isSectionHidden(logical))
             continue;
         visible.append(logical);
-        total += weights_.value(logical, 100);
+        total += m_weights.value(logical, 100);
     }
     if (visible.isEmpty() || total <= 0)
         return;
     // Sizing the columns can show or hide a scroll bar and so change the width to fill: lay
     // out and size again until the width holds (a second pass at most, in practice).
     for (int pass = 0; pass < 3; ++pass) {
-        view_->doItemsLayout();
-        const int available = view_->viewport()->width();
+        m_view->doItemsLayout();
+        const int available = m_view->viewport()->width();
         if (available <= 0)
             return;
         // The header's signals are held back while the columns are sized: the view would
@@ -508,30 +508,30 @@ void DataGrid::fitColumns()
         const bool wasBlocked = top->blockSignals(true);
         QList<double> wanted;
         for (int logical : visible)
-            wanted.append(weights_.value(logical, 100));
-        const QList<int> widths = fittedWidths(wanted, available, userSized_);
+            wanted.append(m_weights.value(logical, 100));
+        const QList<int> widths = fittedWidths(wanted, available, m_userSized);
         for (int i = 0; i < visible.size(); ++i)
             top->resizeSection(visible.at(i), std::max(widths.at(i), top->minimumSectionSize()));
         top->blockSignals(wasBlocked);
-        fittedWidth_ = available;
-        view_->doItemsLayout();
-        if (view_->viewport()->width() == available)
+        m_fittedWidth = available;
+        m_view->doItemsLayout();
+        if (m_view->viewport()->width() == available)
             break;
     }
 }
 
 void DataGrid::sectionResized(int logicalIndex, int, int newSize)
 {
-    if (fitting_)
+    if (m_fitting)
         return;
     // The user widened or narrowed a column: it keeps its new width and the other columns
     // share what is left of the grid's width in their present proportions.
-    QHeaderView* top = view_->horizontalHeader();
-    const int available = view_->viewport()->width();
+    QHeaderView* top = m_view->horizontalHeader();
+    const int available = m_view->viewport()->width();
     int others = 0;
     for (int c = 0; c < top->count(); ++c)
         if (c != logicalIndex && !top->isSectionHidden(c)) {
-            weights_[c] = top->sectionSize(c);
+            m_weights[c] = top->sectionSize(c);
             ++others;
         }
     const int minimumRest = others * top->minimumSectionSize();
@@ -539,9 +539,9 @@ void DataGrid::sectionResized(int logicalIndex, int, int newSize)
     double total = 0;
     for (int c = 0; c < top->count(); ++c)
         if (c != logicalIndex && !top->isSectionHidden(c))
-            total += weights_.value(c, 100);
-    weights_[logicalIndex] = total > 0 && available > kept ? total * kept / double(available - kept) : kept;
-    userSized_ = true; // from now on the widths keep the proportions the user gave them
+            total += m_weights.value(c, 100);
+    m_weights[logicalIndex] = total > 0 && available > kept ? total * kept / double(available - kept) : kept;
+    m_userSized = true; // from now on the widths keep the proportions the user gave them
     fitColumns();
     layoutChanged();
 }
@@ -551,21 +551,21 @@ void DataGrid::currentChanged(const QModelIndex& current)
     ResultTable* t = table();
     if (!t || !current.isValid())
         return;
-    const QModelIndex source = filter_->mapToSource(current);
+    const QModelIndex source = m_filter->mapToSource(current);
     if (source.isValid() && source.row() != t->CurrentRow())
         t->SetCurrentRow(source.row());
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
-        if (view_->viewport()->width() != fittedWidth_)
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+        if (m_view->viewport()->width() != m_fittedWidth)
             fitColumns();
-    } else if (watched == search_ && event->type() == QEvent::KeyPress) {
+    } else if (watched == m_search && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && filter_->rowCount() > 0) {
-            view_->setFocus(Qt::OtherFocusReason);
+            && m_filter->rowCount() > 0) {
+            m_view->setFocus(Qt::OtherFocusReason);
             return true;
         }
     }

@@ -43,10 +43,10 @@ public:
     void setTable(ResultTable* table);
     ResultTable* table() const;
 
-    QTableView* view() const { return view_; }
-    QLineEdit* searchEdit() const { return search_; }
-    ResultTableModel* tableModel() const { return model_; }
-    GridFilterModel* filterModel() const { return filter_; }
+    QTableView* view() const { return m_view; }
+    QLineEdit* searchEdit() const { return m_search; }
+    ResultTableModel* tableModel() const { return m_model; }
+    GridFilterModel* filterModel() const { return m_filter; }
 
     // Filters the rows as if the text were typed into the search box.
     void setSearchText(const QString& text);
@@ -67,7 +67,7 @@ public:
 
     // The totals of the rows shown, as the strip under the grid shows them.
     GridTotals totals() const;
-    QLabel* totalsLabel() const { return totals_; }
+    QLabel* totalsLabel() const { return m_totals; }
 
     // Table columns shown, in the user's visual order, and the table records shown, top down.
     std::vector<int> shownColumns() const;
@@ -81,9 +81,9 @@ public:
     void setExportName(const QString& title, std::function<QString()> range = {});
     QString exportTitle() const;
     QString exportName() const;
-    QAction* exportXlsxAction() const { return aExportXlsx_; }
-    QAction* exportCsvAction() const { return aExportCsv_; }
-    QPushButton* exportButton() const { return exportButton_; }
+    QAction* exportXlsxAction() const { return m_aExportXlsx; }
+    QAction* exportCsvAction() const { return m_aExportCsv; }
+    QPushButton* exportButton() const { return m_exportButton; }
 
     // Restores the column order and widths remembered for the signed-in user under this key
     // and remembers them again whenever the user moves or resizes a column.
@@ -107,26 +107,26 @@ private:
     // Table column of each column of the view, in the table's order.
     std::vector<int> viewToTableColumns() const;
 
-    QLineEdit* search_ = nullptr;
-    QPushButton* exportButton_ = nullptr;
-    QAction* aExportXlsx_ = nullptr;
-    QAction* aExportCsv_ = nullptr;
-    QLabel* totals_ = nullptr;
-    QSet<QString> amountFields_;    // case-folded names
-    QSet<QString> priceFields_;     // case-folded names
-    QString exportTitle_;
-    std::function<QString()> exportRange_;
-    QString layoutKey_;
-    QTimer* layoutSave_ = nullptr;
-    QTableView* view_ = nullptr;
-    ResultTableModel* model_ = nullptr;
-    GridFilterModel* filter_ = nullptr;
-    QSet<QString> hiddenFields_;    // case-folded names
-    QHash<int, double> weights_;    // column -> share of the width
-    bool fitting_ = false;
-    bool weightsFromRecords_ = false;
-    bool userSized_ = false; // a column was sized by hand: keep proportions, cap nothing
-    int fittedWidth_ = -1;
+    QLineEdit* m_search = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    QAction* m_aExportXlsx = nullptr;
+    QAction* m_aExportCsv = nullptr;
+    QLabel* m_totals = nullptr;
+    QSet<QString> m_amountFields;    // case-folded names
+    QSet<QString> m_priceFields;     // case-folded names
+    QString m_exportTitle;
+    std::function<QString()> m_exportRange;
+    QString m_layoutKey;
+    QTimer* m_layoutSave = nullptr;
+    QTableView* m_view = nullptr;
+    ResultTableModel* m_model = nullptr;
+    GridFilterModel* m_filter = nullptr;
+    QSet<QString> m_hiddenFields;    // case-folded names
+    QHash<int, double> m_weights;    // column -> share of the width
+    bool m_fitting = false;
+    bool m_weightsFromRecords = false;
+    bool m_userSized = false; // a column was sized by hand: keep proportions, cap nothing
+    int m_fittedWidth = -1;
 };
 
 } // namespace Quillon

@@ -11,7 +11,7 @@ namespace Quillon {
 
 DatePresetButton::DatePresetButton(SolarDatePicker* from, SolarDatePicker* to, QAction* filter,
                                    const QString& listKey, QWidget* parent)
-    : QPushButton(parent), from_(from), to_(to), filter_(filter), listKey_(listKey)
+    : QPushButton(parent), m_from(from), m_to(to), m_filter(filter), m_listKey(listKey)
 {
     setObjectName(QStringLiteral("rangePresetButton"));
     setText(QStringLiteral("بازه زمانی"));
@@ -35,10 +35,10 @@ DatePresetButton::DatePresetButton(SolarDatePicker* from, SolarDatePicker* to, Q
         });
     }
     menu->addSeparator();
-    lastRange_ = menu->addAction(QStringLiteral("بازه قبلی"));
-    lastRange_->setObjectName(QStringLiteral("lastRangeAction"));
-    connect(lastRange_, &QAction::triggered, this, [this] {
-        const SolarUtl::SolarRange range = LoadLastRange(listKey_);
+    m_lastRange = menu->addAction(QStringLiteral("بازه قبلی"));
+    m_lastRange->setObjectName(QStringLiteral("lastRangeAction"));
+    connect(m_lastRange, &QAction::triggered, this, [this] {
+        const SolarUtl::SolarRange range = LoadLastRange(m_listKey);
         choose(range.from, range.to);
     });
     connect(menu, &QMenu::aboutToShow, this, &DatePresetButton::refreshLastRange);
@@ -46,24 +46,24 @@ DatePresetButton::DatePresetButton(SolarDatePicker* from, SolarDatePicker* to, Q
     refreshLastRange();
 
     // Whatever range the user filters by becomes the list's last range.
-    connect(filter_, &QAction::triggered, this,
-            [this] { SaveLastRange(listKey_, {from_->text(), to_->text()}); });
+    connect(m_filter, &QAction::triggered, this,
+            [this] { SaveLastRange(m_listKey, {m_from->text(), m_to->text()}); });
 }
 
 void DatePresetButton::refreshLastRange()
 {
-    const SolarUtl::SolarRange range = LoadLastRange(listKey_);
+    const SolarUtl::SolarRange range = LoadLastRange(m_listKey);
     const bool known = !range.from.isEmpty() || !range.to.isEmpty();
-    lastRange_->setEnabled(known);
-    lastRange_->setText(known ? QStringLiteral("بازه قبلی (%1 تا %2)").arg(range.from, range.to)
+    m_lastRange->setEnabled(known);
+    m_lastRange->setText(known ? QStringLiteral("بازه قبلی (%1 تا %2)").arg(range.from, range.to)
                               : QStringLiteral("بازه قبلی"));
 }
 
 void DatePresetButton::choose(const QString& from, const QString& to)
 {
-    from_->setText(from);
-    to_->setText(to);
-    filter_->trigger();
+    m_from->setText(from);
+    m_to->setText(to);
+    m_filter->trigger();
 }
 
 } // namespace Quillon

@@ -20,17 +20,17 @@ public:
                      QWidget* parent);
 
     // The menu entry of the remembered range; disabled while none is remembered.
-    QAction* lastRangeAction() const { return lastRange_; }
+    QAction* lastRangeAction() const { return m_lastRange; }
 
 private:
     void choose(const QString& from, const QString& to);
     void refreshLastRange();
 
-    SolarDatePicker* from_;
-    SolarDatePicker* to_;
-    QAction* filter_;
-    QString listKey_;
-    QAction* lastRange_ = nullptr;
+    SolarDatePicker* m_from;
+    SolarDatePicker* m_to;
+    QAction* m_filter;
+    QString m_listKey;
+    QAction* m_lastRange = nullptr;
 };
 
 } // namespace Quillon

@@ -24,8 +24,8 @@ QString FoldForSorting(const QString& text)
 
 void ColumnSortKeys::clear()
 {
-    keys_.clear();
-    column_ = -1;
+    m_keys.clear();
+    m_column = -1;
 }
 
 void ColumnSortKeys::build(const ResultTable& table, int column)
@@ -34,15 +34,15 @@ void ColumnSortKeys::build(const ResultTable& table, int column)
     if (column < 0 || column >= table.FieldCount())
         return;
     const FieldKind kind = table.FieldAt(column).Kind();
-    fractions_ = kind == FieldKind::Float;
+    m_fractions = kind == FieldKind::Float;
     const int rows = table.RecordCount();
-    keys_.resize(size_t(rows));
+    m_keys.resize(size_t(rows));
     // Each distinct text once (a column repeats names and dates), and each record's text.
     QHash<QString, int> known;
     std::vector<QString> texts;
     std::vector<std::pair<int, int>> textOf; // record, index into texts
     for (int r = 0; r < rows; ++r) {
-        Key& key = keys_[size_t(r)];
+        Key& key = m_keys[size_t(r)];
         const QVariant value = table.value(r, column);
         if (value.isNull())
             continue;
@@ -100,23 +100,23 @@ void ColumnSortKeys::build(const ResultTable& table, int column)
         rankOf[size_t(order[i])] = rank;
     }
     for (const auto& [record, index] : textOf)
-        keys_[size_t(record)].rank = rankOf[size_t(index)];
-    column_ = column;
+        m_keys[size_t(record)].rank = rankOf[size_t(index)];
+    m_column = column;
 }
 
 bool ColumnSortKeys::less(int leftRecord, int rightRecord) const
 {
-    if (leftRecord < 0 || rightRecord < 0 || size_t(leftRecord) >= keys_.size() || size_t(rightRecord) >= keys_.size())
+    if (leftRecord < 0 || rightRecord < 0 || size_t(leftRecord) >= m_keys.size() || size_t(rightRecord) >= m_keys.size())
         return leftRecord < rightRecord;
-    const Key& l = keys_[size_t(leftRecord)];
-    const Key& r = keys_[size_t(rightRecord)];
+    const Key& l = m_keys[size_t(leftRecord)];
+    const Key& r = m_keys[size_t(rightRecord)];
     if (l.group != r.group)
         return l.group < r.group;
     switch (l.group) {
     case Group::Empty:
         return false;
     case Group::Number:
-        return fractions_ ? l.fraction < r.fraction : l.whole < r.whole;
+        return m_fractions ? l.fraction < r.fraction : l.whole < r.whole;
     case Group::Date:
         if (l.whole != r.whole)
             return l.whole < r.whole;

@@ -21,7 +21,7 @@ class ColumnSortKeys {
 public:
     void build(const ResultTable& table, int column);
     void clear();
-    int column() const { return column_; }
+    int column() const { return m_column; }
     bool less(int leftRecord, int rightRecord) const;
 
 private:
@@ -32,9 +32,9 @@ private:
         double fraction = 0;  // numbers of a fraction column
         int rank = 0;         // the text's place among the column's texts; equal texts share it
     };
-    std::vector<Key> keys_;
-    int column_ = -1;
-    bool fractions_ = false;
+    std::vector<Key> m_keys;
+    int m_column = -1;
+    bool m_fractions = false;
 };
 
 } // namespace Quillon

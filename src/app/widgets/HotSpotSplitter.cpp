@@ -10,9 +10,9 @@ namespace Quillon {
 class HotSpotHandle : public QSplitterHandle {
 public:
     HotSpotHandle(Qt::Orientation orientation, HotSpotSplitter* parent)
-        : QSplitterHandle(orientation, parent), owner_(parent)
+        : QSplitterHandle(orientation, parent), m_owner(parent)
     {
-        setCursor(owner_->draggable_ ? (orientation == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor)
+        setCursor(m_owner->m_draggable ? (orientation == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor)
                                      : Qt::ArrowCursor);
     }
 
@@ -42,36 +42,36 @@ protected:
 
     void mousePressEvent(QMouseEvent* e) override
     {
-        pressedOnSpot_ = e->button() == Qt::LeftButton && hotSpot().contains(e->position().toPoint());
-        if (!pressedOnSpot_ && owner_->draggable_)
+        m_pressedOnSpot = e->button() == Qt::LeftButton && hotSpot().contains(e->position().toPoint());
+        if (!m_pressedOnSpot && m_owner->m_draggable)
             QSplitterHandle::mousePressEvent(e);
     }
 
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (!pressedOnSpot_ && owner_->draggable_)
+        if (!m_pressedOnSpot && m_owner->m_draggable)
             QSplitterHandle::mouseMoveEvent(e);
     }
 
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (pressedOnSpot_) {
-            pressedOnSpot_ = false;
+        if (m_pressedOnSpot) {
+            m_pressedOnSpot = false;
             if (hotSpot().contains(e->position().toPoint()))
-                owner_->togglePane();
+                m_owner->togglePane();
             return;
         }
-        if (owner_->draggable_)
+        if (m_owner->m_draggable)
             QSplitterHandle::mouseReleaseEvent(e);
     }
 
 private:
-    HotSpotSplitter* owner_;
-    bool pressedOnSpot_ = false;
+    HotSpotSplitter* m_owner;
+    bool m_pressedOnSpot = false;
 };
 
 HotSpotSplitter::HotSpotSplitter(Qt::Orientation orientation, int collapsingPane, bool draggable, QWidget* parent)
-    : QSplitter(orientation, parent), collapsingPane_(collapsingPane), draggable_(draggable)
+    : QSplitter(orientation, parent), m_collapsingPane(collapsingPane), m_draggable(draggable)
 {
     setChildrenCollapsible(false);
 }
@@ -81,27 +81,27 @@ QSplitterHandle* HotSpotSplitter::createHandle() { return new HotSpotHandle(orie
 bool HotSpotSplitter::paneCollapsed() const
 {
     const QList<int> s = sizes();
-    return collapsingPane_ < s.size() && s[collapsingPane_] == 0;
+    return m_collapsingPane < s.size() && s[m_collapsingPane] == 0;
 }
 
 void HotSpotSplitter::togglePane()
 {
     QList<int> s = sizes();
-    if (collapsingPane_ >= s.size() || s.size() < 2)
+    if (m_collapsingPane >= s.size() || s.size() < 2)
         return;
-    const int other = collapsingPane_ == 0 ? 1 : collapsingPane_ - 1;
-    if (s[collapsingPane_] > 0) {
-        restoreSize_ = s[collapsingPane_];
-        s[other] += s[collapsingPane_];
-        s[collapsingPane_] = 0;
+    const int other = m_collapsingPane == 0 ? 1 : m_collapsingPane - 1;
+    if (s[m_collapsingPane] > 0) {
+        m_restoreSize = s[m_collapsingPane];
+        s[other] += s[m_collapsingPane];
+        s[m_collapsingPane] = 0;
     } else {
-        const QSize hint = widget(collapsingPane_)->sizeHint();
-        const int back = restoreSize_ > 0 ? restoreSize_ : (orientation() == Qt::Horizontal ? hint.width() : hint.height());
-        s[collapsingPane_] = back;
+        const QSize hint = widget(m_collapsingPane)->sizeHint();
+        const int back = m_restoreSize > 0 ? m_restoreSize : (orientation() == Qt::Horizontal ? hint.width() : hint.height());
+        s[m_collapsingPane] = back;
         s[other] = std::max(0, s[other] - back);
     }
     // setSizes honours a size of 0 only for a collapsible pane; the other panes stay whole.
-    setCollapsible(collapsingPane_, true);
+    setCollapsible(m_collapsingPane, true);
     setSizes(s);
 }
 

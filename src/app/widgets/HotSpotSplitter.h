@@ -20,9 +20,9 @@ protected:
     QSplitterHandle* createHandle() override;
 
 private:
-    int collapsingPane_;
-    bool draggable_;
-    int restoreSize_ = 0;
+    int m_collapsingPane;
+    bool m_draggable;
+    int m_restoreSize = 0;
     friend class HotSpotHandle;
 };
 

@@ -33,58 +33,58 @@ ResultTableModel::ResultTableModel(QObject* parent)
 
 void ResultTableModel::setTable(ResultTable* table)
 {
-    if (table == table_)
+    if (table == m_table)
         return;
     beginResetModel();
-    if (table_)
-        disconnect(table_, nullptr, this, nullptr);
-    table_ = table;
-    if (table_) {
-        connect(table_, &ResultTable::aboutToReset, this, &ResultTableModel::tableAboutToReset);
-        connect(table_, &ResultTable::reset, this, &ResultTableModel::tableReset);
-        connect(table_, &QObject::destroyed, this, [this] {
+    if (m_table)
+        disconnect(m_table, nullptr, this, nullptr);
+    m_table = table;
+    if (m_table) {
+        connect(m_table, &ResultTable::aboutToReset, this, &ResultTableModel::tableAboutToReset);
+        connect(m_table, &ResultTable::reset, this, &ResultTableModel::tableReset);
+        connect(m_table, &QObject::destroyed, this, [this] {
             beginResetModel();
-            searchCache_.clear();
-            searchCacheBuilt_ = false;
+            m_searchCache.clear();
+            m_searchCacheBuilt = false;
             endResetModel();
         });
     }
-    searchCache_.clear();
-    searchCacheBuilt_ = false;
+    m_searchCache.clear();
+    m_searchCacheBuilt = false;
     endResetModel();
 }
 
 void ResultTableModel::tableAboutToReset()
 {
-    if (resetting_)
+    if (m_resetting)
         return;
-    resetting_ = true;
+    m_resetting = true;
     beginResetModel();
 }
 
 void ResultTableModel::tableReset()
 {
     // A reset announced without its "about to" still resets the model as a whole.
-    if (!resetting_)
+    if (!m_resetting)
         beginResetModel();
-    resetting_ = false;
-    searchCache_.clear();
-    searchCacheBuilt_ = false;
+    m_resetting = false;
+    m_searchCache.clear();
+    m_searchCacheBuilt = false;
     endResetModel();
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !table_ || resetting_)
+    if (parent.isValid() || !m_table || m_resetting)
         return 0;
-    return table_->RecordCount();
+    return m_table->RecordCount();
 }
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !table_ || resetting_)
+    if (parent.isValid() || !m_table || m_resetting)
         return 0;
-    return table_->FieldCount();
+    return m_table->FieldCount();
 }
 
 Qt::Alignment ResultTableModel::AlignmentFor(FieldKind kind)
@@ -102,15 +102,15 @@ Qt::Alignment ResultTableModel::AlignmentFor(FieldKind kind)
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !table_ || resetting_ || index.row() >= table_->RecordCount()
-        || index.column() >= table_->FieldCount())
+    if (!index.isValid() || !m_table || m_resetting || index.row() >= m_table->RecordCount()
+        || index.column() >= m_table->FieldCount())
         return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return table_->displayText(index.row(), index.column());
+        return m_table->displayText(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(AlignmentFor(table_->FieldAt(index.column()).Kind()));
+        return QVariant::fromValue(AlignmentFor(m_table->FieldAt(index.column()).Kind()));
     default:
         return {};
     }
@@ -118,13 +118,13 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const
 
 QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (!table_ || resetting_)
+    if (!m_table || m_resetting)
         return {};
     if (orientation == Qt::Horizontal) {
-        if (section < 0 || section >= table_->FieldCount())
+        if (section < 0 || section >= m_table->FieldCount())
             return {};
         if (role == Qt::DisplayRole)
-            return table_->FieldAt(section).Title();
+            return m_table->FieldAt(section).Title();
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         return {};
@@ -146,35 +146,35 @@ Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const
 
 void ResultTableModel::setUnsearchedFields(const QSet<QString>& foldedNames)
 {
-    unsearched_ = foldedNames;
-    searchCache_.clear();
-    searchCacheBuilt_ = false;
+    m_unsearched = foldedNames;
+    m_searchCache.clear();
+    m_searchCacheBuilt = false;
 }
 
 const QString& ResultTableModel::searchText(int row) const
 {
     static const QString none;
-    if (!table_ || row < 0 || row >= table_->RecordCount())
+    if (!m_table || row < 0 || row >= m_table->RecordCount())
         return none;
-    if (!searchCacheBuilt_) {
-        const int rows = table_->RecordCount();
-        const int columns = table_->FieldCount();
+    if (!m_searchCacheBuilt) {
+        const int rows = m_table->RecordCount();
+        const int columns = m_table->FieldCount();
         std::vector<int> searched;
         for (int c = 0; c < columns; ++c)
-            if (!unsearched_.contains(table_->FieldAt(c).FieldName().toCaseFolded()))
+            if (!m_unsearched.contains(m_table->FieldAt(c).FieldName().toCaseFolded()))
                 searched.push_back(c);
-        searchCache_.assign(size_t(rows), QString());
+        m_searchCache.assign(size_t(rows), QString());
         for (int r = 0; r < rows; ++r) {
             QString joined;
             for (int c : searched) {
-                joined += table_->displayText(r, c);
+                joined += m_table->displayText(r, c);
                 joined += QChar(kCellSeparator);
             }
-            searchCache_[size_t(r)] = FoldForSearch(joined);
+            m_searchCache[size_t(r)] = FoldForSearch(joined);
         }
-        searchCacheBuilt_ = true;
+        m_searchCacheBuilt = true;
     }
-    return searchCache_[size_t(row)];
+    return m_searchCache[size_t(row)];
 }
 
 // ---------------------------------------------------------------------------------------
@@ -186,12 +186,12 @@ GridFilterModel::GridFilterModel(QObject* parent)
 
 void GridFilterModel::setSourceModel(QAbstractItemModel* model)
 {
-    disconnect(sourceReset_);
+    disconnect(m_sourceReset);
     QSortFilterProxyModel::setSourceModel(model);
     // The keys belong to one load: drop them before the proxy sorts the new records.
     if (model)
-        sourceReset_ = connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { sortKeys_.clear(); });
-    sortKeys_.clear();
+        m_sourceReset = connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_sortKeys.clear(); });
+    m_sortKeys.clear();
 }
 
 QVariant GridFilterModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -207,20 +207,20 @@ bool GridFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right
     const ResultTable* table = model ? model->table() : nullptr;
     if (!table)
         return QSortFilterProxyModel::lessThan(left, right);
-    if (sortKeys_.column() != left.column())
-        sortKeys_.build(*table, left.column());
-    return sortKeys_.less(left.row(), right.row());
+    if (m_sortKeys.column() != left.column())
+        m_sortKeys.build(*table, left.column());
+    return m_sortKeys.less(left.row(), right.row());
 }
 
 void GridFilterModel::setSearchText(const QString& text)
 {
-    if (text == text_)
+    if (text == m_text)
         return;
-    text_ = text;
+    m_text = text;
     const QStringList terms = FoldForSearch(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    if (terms == terms_)
+    if (terms == m_terms)
         return;
-    terms_ = terms;
+    m_terms = terms;
     // One relayout of the view instead of a removal or insertion signal for every run of rows
     // that changes: on thousands of rows the view's handling of those signals cost several
     // times the filtering itself.
@@ -229,7 +229,7 @@ void GridFilterModel::setSearchText(const QString& text)
 
 void GridFilterModel::setHiddenFields(const QSet<QString>& foldedNames)
 {
-    hidden_ = foldedNames;
+    m_hidden = foldedNames;
     if (auto* model = qobject_cast<ResultTableModel*>(sourceModel()))
         model->setUnsearchedFields(foldedNames);
     invalidateColumnsFilter();
@@ -238,24 +238,24 @@ void GridFilterModel::setHiddenFields(const QSet<QString>& foldedNames)
 
 bool GridFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const
 {
-    if (hidden_.isEmpty() || sourceParent.isValid())
+    if (m_hidden.isEmpty() || sourceParent.isValid())
         return true;
     const auto* model = qobject_cast<const ResultTableModel*>(sourceModel());
     const ResultTable* table = model ? model->table() : nullptr;
     if (!table || sourceColumn >= table->FieldCount())
         return true;
-    return !hidden_.contains(table->FieldAt(sourceColumn).FieldName().toCaseFolded());
+    return !m_hidden.contains(table->FieldAt(sourceColumn).FieldName().toCaseFolded());
 }
 
 bool GridFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
-    if (terms_.isEmpty() || sourceParent.isValid())
+    if (m_terms.isEmpty() || sourceParent.isValid())
         return true;
     const auto* model = qobject_cast<const ResultTableModel*>(sourceModel());
     if (!model)
         return true;
     const QString& text = model->searchText(sourceRow);
-    for (const QString& term : terms_)
+    for (const QString& term : m_terms)
         if (!text.contains(term))
             return false;
     return true;

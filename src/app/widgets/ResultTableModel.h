@@ -26,7 +26,7 @@ public:
     explicit ResultTableModel(QObject* parent = nullptr);
 
     void setTable(ResultTable* table);
-    ResultTable* table() const { return table_; }
+    ResultTable* table() const { return m_table; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -48,11 +48,11 @@ private:
     void tableAboutToReset();
     void tableReset();
 
-    QPointer<ResultTable> table_;
-    bool resetting_ = false;
-    QSet<QString> unsearched_;
-    mutable std::vector<QString> searchCache_;
-    mutable bool searchCacheBuilt_ = false;
+    QPointer<ResultTable> m_table;
+    bool m_resetting = false;
+    QSet<QString> m_unsearched;
+    mutable std::vector<QString> m_searchCache;
+    mutable bool m_searchCacheBuilt = false;
 };
 
 // Keeps the records in which every blank-separated term of the search text occurs in some
@@ -68,7 +68,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void setSearchText(const QString& text);
-    QString searchText() const { return text_; }
+    QString searchText() const { return m_text; }
     // Case-folded names of fields whose columns are not shown (nor searched).
     void setHiddenFields(const QSet<QString>& foldedNames);
 
@@ -78,11 +78,11 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
-    mutable ColumnSortKeys sortKeys_;
-    QMetaObject::Connection sourceReset_;
-    QString text_;
-    QStringList terms_;
-    QSet<QString> hidden_;
+    mutable ColumnSortKeys m_sortKeys;
+    QMetaObject::Connection m_sourceReset;
+    QString m_text;
+    QStringList m_terms;
+    QSet<QString> m_hidden;
 };
 
 } // namespace Quillon

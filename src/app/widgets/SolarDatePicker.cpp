@@ -138,21 +138,21 @@ SolarMonthView::SolarMonthView(QWidget* parent)
     setObjectName(QStringLiteral("monthView"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    selected_ = today_ = {1403, 1, 1};
+    m_selected = m_today = {1403, 1, 1};
 }
 
 void SolarMonthView::setSelectedDay(const SolarDay& day)
 {
-    if (!day.isValid() || day == selected_)
+    if (!day.isValid() || day == m_selected)
         return;
-    selected_ = day;
+    m_selected = day;
     update();
-    emit selectionChanged(selected_);
+    emit selectionChanged(m_selected);
 }
 
 void SolarMonthView::setToday(const SolarDay& day)
 {
-    today_ = day;
+    m_today = day;
     update();
 }
 
@@ -176,12 +176,12 @@ QString SolarMonthView::columnTitle(int column)
 
 int SolarMonthView::firstColumn() const
 {
-    return columnOfWeekday(SolarUtl::SolarDayOfWeek(quint16(selected_.year), quint16(selected_.month), 1));
+    return columnOfWeekday(SolarUtl::SolarDayOfWeek(quint16(m_selected.year), quint16(m_selected.month), 1));
 }
 
 bool SolarMonthView::cellOfDay(int day, int* row, int* column) const
 {
-    if (day < 1 || day > monthLength(selected_.year, selected_.month))
+    if (day < 1 || day > monthLength(m_selected.year, m_selected.month))
         return false;
     const int index = firstColumn() + day - 1;
     *row = index / kColumns;
@@ -207,7 +207,7 @@ QRect SolarMonthView::dayRect(int day) const
 
 int SolarMonthView::dayAt(const QPoint& pos) const
 {
-    const int last = monthLength(selected_.year, selected_.month);
+    const int last = monthLength(m_selected.year, m_selected.month);
     for (int day = 1; day <= last; ++day)
         if (dayRect(day).contains(pos))
             return day;
@@ -244,16 +244,16 @@ void SolarMonthView::paintEvent(QPaintEvent*)
     }
 
     p.setFont(font());
-    const int last = monthLength(selected_.year, selected_.month);
+    const int last = monthLength(m_selected.year, m_selected.month);
     for (int day = 1; day <= last; ++day) {
         int row = 0, column = 0;
         cellOfDay(day, &row, &column);
         const QRect cell = cellRect(row, column).adjusted(1, 1, -1, -1);
-        const bool isSelected = day == selected_.day;
+        const bool isSelected = day == m_selected.day;
         if (isSelected)
             p.fillRect(cell, hasFocus() ? palette().color(QPalette::Highlight) : QColor(200, 200, 200));
-        const SolarDay here{selected_.year, selected_.month, day};
-        if (here == today_) {
+        const SolarDay here{m_selected.year, m_selected.month, day};
+        if (here == m_today) {
             p.setPen(QPen(holiday, 2));
             p.setBrush(Qt::NoBrush);
             p.drawRect(cell.adjusted(1, 1, -1, -1));
@@ -270,7 +270,7 @@ void SolarMonthView::mousePressEvent(QMouseEvent* event)
 {
     const int day = dayAt(event->position().toPoint());
     if (day > 0 && event->button() == Qt::LeftButton)
-        setSelectedDay({selected_.year, selected_.month, day});
+        setSelectedDay({m_selected.year, m_selected.month, day});
     else
         QWidget::mousePressEvent(event);
 }
@@ -279,8 +279,8 @@ void SolarMonthView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const int day = dayAt(event->position().toPoint());
     if (day > 0 && event->button() == Qt::LeftButton) {
-        setSelectedDay({selected_.year, selected_.month, day});
-        emit activated(selected_);
+        setSelectedDay({m_selected.year, m_selected.month, day});
+        emit activated(m_selected);
     } else {
         QWidget::mouseDoubleClickEvent(event);
     }
@@ -288,12 +288,12 @@ void SolarMonthView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void SolarMonthView::moveBy(int days)
 {
-    setSelectedDay(addDays(selected_, days));
+    setSelectedDay(addDays(m_selected, days));
 }
 
 void SolarMonthView::moveMonths(int months)
 {
-    setSelectedDay(addMonths(selected_, months));
+    setSelectedDay(addMonths(m_selected, months));
 }
 
 void SolarMonthView::keyPressEvent(QKeyEvent* event)
@@ -308,11 +308,11 @@ void SolarMonthView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down: moveBy(kColumns); break;
     case Qt::Key_PageUp: moveMonths(ctrl ? -12 : -1); break;
     case Qt::Key_PageDown: moveMonths(ctrl ? 12 : 1); break;
-    case Qt::Key_Home: setSelectedDay({selected_.year, selected_.month, 1}); break;
-    case Qt::Key_End: setSelectedDay({selected_.year, selected_.month, monthLength(selected_.year, selected_.month)}); break;
+    case Qt::Key_Home: setSelectedDay({m_selected.year, m_selected.month, 1}); break;
+    case Qt::Key_End: setSelectedDay({m_selected.year, m_selected.month, monthLength(m_selected.year, m_selected.month)}); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space: emit activated(selected_); break;
+    case Qt::Key_Space: emit activated(m_selected); break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
@@ -354,40 +354,40 @@ SolarCalendarPopup::SolarCalendarPopup(QWidget* parent)
     auto* nextMonth = navButton("nextMonthButton", QStringLiteral("‹"), QStringLiteral("ماه بعد"));
     auto* nextYear = navButton("nextYearButton", QStringLiteral("«"), QStringLiteral("سال بعد"));
 
-    monthButton_ = new QToolButton(this);
-    monthButton_->setObjectName(QStringLiteral("monthButton"));
-    monthButton_->setPopupMode(QToolButton::InstantPopup);
-    monthButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    monthButton_->setFocusPolicy(Qt::NoFocus);
-    monthMenu_ = new QMenu(monthButton_);
-    monthMenu_->setObjectName(QStringLiteral("monthMenu"));
-    monthMenu_->setLayoutDirection(Qt::RightToLeft);
+    m_monthButton = new QToolButton(this);
+    m_monthButton->setObjectName(QStringLiteral("monthButton"));
+    m_monthButton->setPopupMode(QToolButton::InstantPopup);
+    m_monthButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_monthButton->setFocusPolicy(Qt::NoFocus);
+    m_monthMenu = new QMenu(m_monthButton);
+    m_monthMenu->setObjectName(QStringLiteral("monthMenu"));
+    m_monthMenu->setLayoutDirection(Qt::RightToLeft);
     for (int month = 1; month <= 12; ++month) {
-        QAction* action = monthMenu_->addAction(SolarUtl::MonthName(month).trimmed());
+        QAction* action = m_monthMenu->addAction(SolarUtl::MonthName(month).trimmed());
         action->setData(month);
         connect(action, &QAction::triggered, this, [this, month] { chooseMonth(month); });
     }
-    monthButton_->setMenu(monthMenu_);
-    QFont bold = monthButton_->font();
+    m_monthButton->setMenu(m_monthMenu);
+    QFont bold = m_monthButton->font();
     bold.setBold(true);
-    monthButton_->setFont(bold);
+    m_monthButton->setFont(bold);
 
-    yearLabel_ = new QLabel(this);
-    yearLabel_->setObjectName(QStringLiteral("yearLabel"));
-    yearLabel_->setFont(bold);
+    m_yearLabel = new QLabel(this);
+    m_yearLabel->setObjectName(QStringLiteral("yearLabel"));
+    m_yearLabel->setFont(bold);
 
     bar->addWidget(prevYear);
     bar->addWidget(prevMonth);
     bar->addStretch();
-    bar->addWidget(monthButton_);
-    bar->addWidget(yearLabel_);
+    bar->addWidget(m_monthButton);
+    bar->addWidget(m_yearLabel);
     bar->addStretch();
     bar->addWidget(nextMonth);
     bar->addWidget(nextYear);
     layout->addLayout(bar);
 
-    view_ = new SolarMonthView(this);
-    layout->addWidget(view_);
+    m_view = new SolarMonthView(this);
+    layout->addWidget(m_view);
 
     auto* todayButton = new QPushButton(QStringLiteral("امروز"), this);
     todayButton->setObjectName(QStringLiteral("todayButton"));
@@ -399,17 +399,17 @@ SolarCalendarPopup::SolarCalendarPopup(QWidget* parent)
     connect(nextYear, &QToolButton::clicked, this, [this] { stepYear(1); });
     connect(prevMonth, &QToolButton::clicked, this, [this] { stepMonth(-1); });
     connect(nextMonth, &QToolButton::clicked, this, [this] { stepMonth(1); });
-    connect(todayButton, &QPushButton::clicked, this, [this] { view_->setSelectedDay(view_->today()); });
-    connect(view_, &SolarMonthView::selectionChanged, this, [this] { refreshTitle(); });
-    connect(view_, &SolarMonthView::activated, this, &SolarCalendarPopup::picked);
-    setFocusProxy(view_);
+    connect(todayButton, &QPushButton::clicked, this, [this] { m_view->setSelectedDay(m_view->today()); });
+    connect(m_view, &SolarMonthView::selectionChanged, this, [this] { refreshTitle(); });
+    connect(m_view, &SolarMonthView::activated, this, &SolarCalendarPopup::picked);
+    setFocusProxy(m_view);
     refreshTitle();
 }
 
 void SolarCalendarPopup::showMonthOf(const SolarDay& selected, const SolarDay& today)
 {
-    view_->setToday(today);
-    view_->setSelectedDay(selected);
+    m_view->setToday(today);
+    m_view->setSelectedDay(selected);
     auto* todayButton = findChild<QPushButton*>(QStringLiteral("todayButton"));
     if (todayButton && today.isValid())
         todayButton->setText(QStringLiteral("امروز: ")
@@ -419,27 +419,27 @@ void SolarCalendarPopup::showMonthOf(const SolarDay& selected, const SolarDay& t
 
 void SolarCalendarPopup::stepYear(int delta)
 {
-    view_->setSelectedDay(addMonths(view_->selectedDay(), 12 * delta));
+    m_view->setSelectedDay(addMonths(m_view->selectedDay(), 12 * delta));
 }
 
 void SolarCalendarPopup::stepMonth(int delta)
 {
-    view_->setSelectedDay(addMonths(view_->selectedDay(), delta));
+    m_view->setSelectedDay(addMonths(m_view->selectedDay(), delta));
 }
 
 void SolarCalendarPopup::chooseMonth(int month)
 {
-    const SolarDay d = view_->selectedDay();
-    view_->setSelectedDay(addMonths(d, month - d.month));
-    view_->setFocus();
+    const SolarDay d = m_view->selectedDay();
+    m_view->setSelectedDay(addMonths(d, month - d.month));
+    m_view->setFocus();
 }
 
 void SolarCalendarPopup::refreshTitle()
 {
-    const SolarDay d = view_->selectedDay();
-    monthButton_->setText(SolarUtl::MonthName(d.month).trimmed());
-    yearLabel_->setText(PersianDigits(QString::number(d.year)));
-    const QList<QAction*> actions = monthMenu_->actions();
+    const SolarDay d = m_view->selectedDay();
+    m_monthButton->setText(SolarUtl::MonthName(d.month).trimmed());
+    m_yearLabel->setText(PersianDigits(QString::number(d.year)));
+    const QList<QAction*> actions = m_monthMenu->actions();
     for (QAction* a : actions) {
         a->setCheckable(true);
         a->setChecked(a->data().toInt() == d.month);
@@ -482,48 +482,48 @@ SolarDatePicker::SolarDatePicker(QWidget* parent)
     layout->setSpacing(1);
     setLayoutDirection(Qt::LeftToRight);
 
-    edit_ = new SolarDateLineEdit(this);
-    edit_->setObjectName(QStringLiteral("edit"));
-    edit_->setLayoutDirection(Qt::LeftToRight);
-    edit_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-    layout->addWidget(edit_, 1);
+    m_edit = new SolarDateLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("edit"));
+    m_edit->setLayoutDirection(Qt::LeftToRight);
+    m_edit->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    layout->addWidget(m_edit, 1);
 
-    button_ = new QToolButton(this);
-    button_->setObjectName(QStringLiteral("calendarButton"));
-    button_->setIcon(calendarIcon());
-    button_->setFocusPolicy(Qt::NoFocus);
-    button_->setToolTip(QStringLiteral("تقویم"));
-    layout->addWidget(button_);
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("calendarButton"));
+    m_button->setIcon(calendarIcon());
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setToolTip(QStringLiteral("تقویم"));
+    layout->addWidget(m_button);
 
-    setFocusProxy(edit_);
+    setFocusProxy(m_edit);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const int w = edit_->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 24;
-    edit_->setMinimumWidth(w);
+    const int w = m_edit->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 24;
+    m_edit->setMinimumWidth(w);
 
-    connect(edit_, &QLineEdit::textChanged, this, &SolarDatePicker::textChanged);
-    connect(button_, &QToolButton::clicked, this, [this] { showCalendar(); });
+    connect(m_edit, &QLineEdit::textChanged, this, &SolarDatePicker::textChanged);
+    connect(m_button, &QToolButton::clicked, this, [this] { showCalendar(); });
 }
 
 SolarDatePicker::~SolarDatePicker() = default;
 
 QString SolarDatePicker::text() const
 {
-    return edit_->text();
+    return m_edit->text();
 }
 
 void SolarDatePicker::setText(const QString& text)
 {
-    edit_->setText(text);
+    m_edit->setText(text);
 }
 
 QLineEdit* SolarDatePicker::lineEdit() const
 {
-    return edit_;
+    return m_edit;
 }
 
 bool SolarDatePicker::isPopupVisible() const
 {
-    return popup_ && popup_->isVisible();
+    return m_popup && m_popup->isVisible();
 }
 
 QString SolarDatePicker::InvalidDateMessage()
@@ -546,23 +546,23 @@ void SolarDatePicker::showCalendar()
 {
     const SolarDay today = fromYmd(SolarUtl::DecodeSolarYmd(Today()));
     SolarDay shown = today;
-    if (!edit_->text().isEmpty()) {
-        shown = ParsePickerText(edit_->text());
+    if (!m_edit->text().isEmpty()) {
+        shown = ParsePickerText(m_edit->text());
         if (!shown.isValid()) {
             TLib::Message(InvalidDateMessage(), IMsgType::Warning, IMsgButton::Ok);
             return;
         }
     }
-    if (!popup_) {
-        popup_ = new SolarCalendarPopup(this);
-        popup_->setFont(font());
-        connect(popup_, &SolarCalendarPopup::picked, this, [this](const SolarDay& day) { pick(day); });
+    if (!m_popup) {
+        m_popup = new SolarCalendarPopup(this);
+        m_popup->setFont(font());
+        connect(m_popup, &SolarCalendarPopup::picked, this, [this](const SolarDay& day) { pick(day); });
     }
-    popup_->showMonthOf(shown.isValid() ? shown : SolarDay{1403, 1, 1}, today);
-    popup_->adjustSize();
+    m_popup->showMonthOf(shown.isValid() ? shown : SolarDay{1403, 1, 1}, today);
+    m_popup->adjustSize();
 
     // Below the box, right edges together (the pages are right to left), kept on screen.
-    const QSize size = popup_->sizeHint();
+    const QSize size = m_popup->sizeHint();
     QPoint at = mapToGlobal(QPoint(width() - size.width(), height()));
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
@@ -571,21 +571,21 @@ void SolarDatePicker::showCalendar()
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
         at.setY(std::max(at.y(), area.top()));
     }
-    popup_->move(at);
-    popup_->show();
-    popup_->monthView()->setFocus(Qt::PopupFocusReason);
+    m_popup->move(at);
+    m_popup->show();
+    m_popup->monthView()->setFocus(Qt::PopupFocusReason);
 }
 
 void SolarDatePicker::hideCalendar()
 {
-    if (popup_)
-        popup_->hide();
+    if (m_popup)
+        m_popup->hide();
 }
 
 void SolarDatePicker::pick(const SolarDay& day)
 {
     const QString text = SolarUtl::SolarYmdToString(quint16(day.year), quint16(day.month), quint16(day.day), QLatin1Char('/'));
-    edit_->setText(text);
+    m_edit->setText(text);
     hideCalendar();
     emit datePicked(text);
 }

@@ -43,9 +43,9 @@ public:
 
     // The shown month follows the selected day.
     void setSelectedDay(const SolarDay& day);
-    SolarDay selectedDay() const { return selected_; }
+    SolarDay selectedDay() const { return m_selected; }
     void setToday(const SolarDay& day);
-    SolarDay today() const { return today_; }
+    SolarDay today() const { return m_today; }
 
     // Column 0..6 of a weekday (1 = Sunday .. 7 = Saturday) and the weekday of a column.
     static int columnOfWeekday(int dayOfWeek);
@@ -80,8 +80,8 @@ private:
     void moveBy(int days);
     void moveMonths(int months);
 
-    SolarDay selected_;
-    SolarDay today_;
+    SolarDay m_selected;
+    SolarDay m_today;
 };
 
 // The drop-down: month pop-up menu, year and month navigation, the month grid and a button
@@ -91,9 +91,9 @@ class SolarCalendarPopup : public QFrame {
 public:
     explicit SolarCalendarPopup(QWidget* parent = nullptr);
 
-    SolarMonthView* monthView() const { return view_; }
-    QToolButton* monthButton() const { return monthButton_; }
-    QMenu* monthMenu() const { return monthMenu_; }
+    SolarMonthView* monthView() const { return m_view; }
+    QToolButton* monthButton() const { return m_monthButton; }
+    QMenu* monthMenu() const { return m_monthMenu; }
     void showMonthOf(const SolarDay& selected, const SolarDay& today);
 
     // One year or one month back (-1) or forward (+1), keeping the day where it exists.
@@ -107,10 +107,10 @@ signals:
 private:
     void refreshTitle();
 
-    SolarMonthView* view_ = nullptr;
-    QToolButton* monthButton_ = nullptr;
-    QMenu* monthMenu_ = nullptr;
-    QLabel* yearLabel_ = nullptr;
+    SolarMonthView* m_view = nullptr;
+    QToolButton* m_monthButton = nullptr;
+    QMenu* m_monthMenu = nullptr;
+    QLabel* m_yearLabel = nullptr;
 };
 
 // The edit box: selects the year part whenever it gets focus.
@@ -135,9 +135,9 @@ public:
     void setText(const QString& text);
 
     QLineEdit* lineEdit() const;
-    QToolButton* calendarButton() const { return button_; }
+    QToolButton* calendarButton() const { return m_button; }
     // The drop-down, created on first use; null before.
-    SolarCalendarPopup* popup() const { return popup_; }
+    SolarCalendarPopup* popup() const { return m_popup; }
     bool isPopupVisible() const;
 
     // What the button does: opens the calendar at the typed date (or today when empty), or
@@ -159,9 +159,9 @@ signals:
 private:
     void pick(const SolarDay& day);
 
-    SolarDateLineEdit* edit_ = nullptr;
-    QToolButton* button_ = nullptr;
-    SolarCalendarPopup* popup_ = nullptr;
+    SolarDateLineEdit* m_edit = nullptr;
+    QToolButton* m_button = nullptr;
+    SolarCalendarPopup* m_popup = nullptr;
 };
 
 } // namespace Quillon

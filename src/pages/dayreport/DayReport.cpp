@@ -60,11 +60,11 @@ std::optional<int> HourOf(const QString& time)
     return hour;
 }
 
-DayReportBuilder::DayReportBuilder(const SolarUtl::SolarYmd& from, const SolarUtl::SolarYmd& to) : from_(from), to_(to)
+DayReportBuilder::DayReportBuilder(const SolarUtl::SolarYmd& from, const SolarUtl::SolarYmd& to) : m_from(from), m_to(to)
 {
 }
 
-int DayReportBuilder::dayCount() const { return int(gregorian(from_).daysTo(gregorian(to_))) + 1; }
+int DayReportBuilder::dayCount() const { return int(gregorian(m_from).daysTo(gregorian(m_to))) + 1; }
 
 namespace {
 // An answer whose rows carry none of these fields is no list of them (an error object, say):
@@ -88,9 +88,9 @@ int DayReportBuilder::addOrders(const ResultTable& page)
         OrderFacts facts;
         facts.orderId = row.amount(QStringLiteral("orderId"));
         if (facts.orderId) {
-            if (seenOrders_.contains(*facts.orderId))
+            if (m_seenOrders.contains(*facts.orderId))
                 continue;
-            seenOrders_.insert(*facts.orderId);
+            m_seenOrders.insert(*facts.orderId);
         }
         facts.date = row.text(QStringLiteral("orderShamsiDate"));
         facts.time = row.text(QStringLiteral("orderTime"));
@@ -107,7 +107,7 @@ int DayReportBuilder::addOrders(const ResultTable& page)
             else
                 facts.incomplete = true;
         }
-        orders_.append(std::move(facts));
+        m_orders.append(std::move(facts));
         ++added;
     }
     return added;
@@ -121,15 +121,15 @@ int DayReportBuilder::addCashReceipts(const ResultTable& page)
     for (int r = 0; r < page.RecordCount(); ++r) {
         const LenientRow row(page, r);
         if (const auto id = row.amount(QStringLiteral("transactionId"))) {
-            if (seenReceipts_.contains(*id))
+            if (m_seenReceipts.contains(*id))
                 continue;
-            seenReceipts_.insert(*id);
+            m_seenReceipts.insert(*id);
         }
-        ++cashReceipts_;
-        cashSum_ += row.amount(QStringLiteral("amount")).value_or(0);
+        ++m_cashReceipts;
+        m_cashSum += row.amount(QStringLiteral("amount")).value_or(0);
         const QString time = row.text(QStringLiteral("time"));
         if (const auto order = row.amount(QStringLiteral("orderId")); order && !time.isEmpty())
-            receiptTimeOfOrder_.insert(*order, time);
+            m_receiptTimeOfOrder.insert(*order, time);
         ++added;
     }
     return added;
@@ -138,13 +138,13 @@ int DayReportBuilder::addCashReceipts(const ResultTable& page)
 DayReport DayReportBuilder::finish() const
 {
     DayReport report;
-    report.fromDate = dateText(from_);
-    report.toDate = dateText(to_);
+    report.fromDate = dateText(m_from);
+    report.toDate = dateText(m_to);
     report.perHour = dayCount() == 1;
-    report.cashReceipts = cashReceipts_;
-    report.cashSum = cashSum_;
+    report.cashReceipts = m_cashReceipts;
+    report.cashSum = m_cashSum;
 
-    const QDate first = gregorian(from_);
+    const QDate first = gregorian(m_from);
     const int days = std::max(1, dayCount());
     if (report.perHour) {
         for (int h = 0; h < 24; ++h)
@@ -158,7 +158,7 @@ DayReport DayReportBuilder::finish() const
 
     QMap<QString, DaySums> products;
     QMap<QString, DaySums> organisations;
-    for (const OrderFacts& order : orders_) {
+    for (const OrderFacts& order : m_orders) {
         addTo(report.total, order.sums);
         addTo(products[order.product.isEmpty() ? unnamed() : order.product], order.sums);
         addTo(organisations[order.organisation.isEmpty() ? unnamed() : order.organisation], order.sums);
@@ -169,7 +169,7 @@ DayReport DayReportBuilder::finish() const
         if (report.perHour) {
             QString time = order.time;
             if (time.isEmpty() && order.orderId)
-                time = receiptTimeOfOrder_.value(*order.orderId);
+                time = m_receiptTimeOfOrder.value(*order.orderId);
             if (const auto hour = HourOf(time))
                 bucket = *hour;
         } else {

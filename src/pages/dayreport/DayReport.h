@@ -78,14 +78,14 @@ private:
         DaySums sums;
         bool incomplete = false;
     };
-    SolarUtl::SolarYmd from_;
-    SolarUtl::SolarYmd to_;
-    QList<OrderFacts> orders_;
-    QSet<qint64> seenOrders_;
-    QSet<qint64> seenReceipts_;
-    QHash<qint64, QString> receiptTimeOfOrder_;
-    int cashReceipts_ = 0;
-    qint64 cashSum_ = 0;
+    SolarUtl::SolarYmd m_from;
+    SolarUtl::SolarYmd m_to;
+    QList<OrderFacts> m_orders;
+    QSet<qint64> m_seenOrders;
+    QSet<qint64> m_seenReceipts;
+    QHash<qint64, QString> m_receiptTimeOfOrder;
+    int m_cashReceipts = 0;
+    qint64 m_cashSum = 0;
 };
 
 // The hour (0..23) of a time text "hh:mm" or "hh:mm:ss" (blanks around allowed); nothing for

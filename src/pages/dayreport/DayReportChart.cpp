@@ -131,29 +131,29 @@ DayReportChartView::DayReportChartView(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-DayReportChartView::~DayReportChartView() { delete shown_; }
+DayReportChartView::~DayReportChartView() { delete m_shown; }
 
 void DayReportChartView::setReport(const DayReport& report, const QString& fontFamily)
 {
-    if (!shown_)
-        shown_ = new Shown;
-    shown_->report = report;
-    shown_->fontFamily = fontFamily;
+    if (!m_shown)
+        m_shown = new Shown;
+    m_shown->report = report;
+    m_shown->fontFamily = fontFamily;
     update();
 }
 
 void DayReportChartView::clear()
 {
-    delete shown_;
-    shown_ = nullptr;
+    delete m_shown;
+    m_shown = nullptr;
     update();
 }
 
 QList<int> DayReportChartView::bars() const
 {
     QList<int> counts;
-    if (shown_)
-        for (const DayReportBucket& b : shown_->report.buckets)
+    if (m_shown)
+        for (const DayReportBucket& b : m_shown->report.buckets)
             counts << b.orders;
     return counts;
 }
@@ -162,8 +162,8 @@ void DayReportChartView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    if (shown_)
-        PaintDayReportChart(painter, QRectF(rect()).adjusted(6, 4, -6, -4), shown_->report, shown_->fontFamily);
+    if (m_shown)
+        PaintDayReportChart(painter, QRectF(rect()).adjusted(6, 4, -6, -4), m_shown->report, m_shown->fontFamily);
 }
 
 } // namespace Quillon

@@ -36,7 +36,7 @@ protected:
 
 private:
     struct Shown;
-    Shown* shown_ = nullptr;
+    Shown* m_shown = nullptr;
 };
 
 } // namespace Quillon

@@ -44,12 +44,12 @@ QString Notes(const DayReport& report)
 }
 } // namespace DayReportTexts
 
-QString DayReportDocument::title() const { return DayReportTexts::Title() + QLatin1Char(' ') + DayReportTexts::Range(report_); }
+QString DayReportDocument::title() const { return DayReportTexts::Title() + QLatin1Char(' ') + DayReportTexts::Range(m_report); }
 
 QString DayReportDocument::fileName() const
 {
-    QString from = report_.fromDate;
-    QString to = report_.toDate;
+    QString from = m_report.fromDate;
+    QString to = m_report.toDate;
     from.replace(QLatin1Char('/'), QLatin1Char('-'));
     to.replace(QLatin1Char('/'), QLatin1Char('-'));
     return QStringLiteral("day-report-") + from + (from == to ? QString() : QStringLiteral("-to-") + to)
@@ -102,14 +102,14 @@ QList<SlipRow> slipOf(const DayReport& report, const QString& shopName)
 QPageSize DayReportDocument::pageSize(PaperLayout layout) const
 {
     if (layout == PaperLayout::Roll80)
-        return SlipPageSize(slipOf(report_, shopName_), layout);
+        return SlipPageSize(slipOf(m_report, m_shopName), layout);
     return QPageSize(QPageSize::A4);
 }
 
 void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout layout) const
 {
     if (layout == PaperLayout::Roll80) {
-        PaintSlip(painter, slipOf(report_, shopName_), layout);
+        PaintSlip(painter, slipOf(m_report, m_shopName), layout);
         return;
     }
     using namespace DayReportTexts;
@@ -131,22 +131,22 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
     };
 
     painter.setFont(font(16, true));
-    text(QRectF(left, y, width, mm(10)), Title() + (shopName_.isEmpty() ? QString() : QStringLiteral(" — ") + shopName_),
+    text(QRectF(left, y, width, mm(10)), Title() + (m_shopName.isEmpty() ? QString() : QStringLiteral(" — ") + m_shopName),
          Qt::AlignHCenter);
     y += mm(10);
     painter.setFont(font(11, false));
-    text(QRectF(left, y, width, line), Range(report_), Qt::AlignHCenter);
+    text(QRectF(left, y, width, line), Range(m_report), Qt::AlignHCenter);
     y += line + mm(3);
 
     // Totals: label at the right, amount at the left; the drawer's cash framed.
     const std::pair<QString, QString> totals[] = {
-        {OrderCount(), PersianDigits(QString::number(report_.total.orders))},
-        {InvoiceSum(), PersianAmount(report_.total.invoice)},
-        {ShopShareSum(), PersianAmount(report_.total.shopShare)},
-        {PaidAtShopSum(), PersianAmount(report_.total.paidAtShop)},
-        {RemainingSum(), PersianAmount(report_.total.remaining)},
-        {CashReceipts(), PersianDigits(QString::number(report_.cashReceipts)) + QStringLiteral(" مورد، ")
-                             + PersianAmount(report_.cashSum)},
+        {OrderCount(), PersianDigits(QString::number(m_report.total.orders))},
+        {InvoiceSum(), PersianAmount(m_report.total.invoice)},
+        {ShopShareSum(), PersianAmount(m_report.total.shopShare)},
+        {PaidAtShopSum(), PersianAmount(m_report.total.paidAtShop)},
+        {RemainingSum(), PersianAmount(m_report.total.remaining)},
+        {CashReceipts(), PersianDigits(QString::number(m_report.cashReceipts)) + QStringLiteral(" مورد، ")
+                             + PersianAmount(m_report.cashSum)},
     };
     const double boxWidth = mm(120);
     const double boxLeft = left + (width - boxWidth) / 2;
@@ -167,7 +167,7 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
     painter.setFont(font(8, false));
     text(QRectF(left, y, width, mm(6)), QStringLiteral("مبالغ به ریال"), Qt::AlignHCenter);
     y += mm(6);
-    const QString notes = Notes(report_);
+    const QString notes = Notes(m_report);
     if (!notes.isEmpty()) {
         QTextOption wrap = PaperLine(Qt::AlignRight | Qt::AlignAbsolute);
         wrap.setWrapMode(QTextOption::WordWrap);
@@ -179,7 +179,7 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
     {
         const double chartHeight = mm(80);
         newPageIfNeeded(chartHeight);
-        PaintDayReportChart(painter, QRectF(left, y, width, chartHeight), report_, family);
+        PaintDayReportChart(painter, QRectF(left, y, width, chartHeight), m_report, family);
         y += chartHeight + mm(4);
     }
 
@@ -217,8 +217,8 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
                     false);
         y += mm(5);
     };
-    drawTable(ProductColumn(), report_.byProduct);
-    drawTable(OrganisationColumn(), report_.byOrganisation);
+    drawTable(ProductColumn(), m_report.byProduct);
+    drawTable(OrganisationColumn(), m_report.byOrganisation);
 }
 
 } // namespace Quillon

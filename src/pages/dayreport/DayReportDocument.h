@@ -9,7 +9,7 @@ namespace Quillon {
 
 class DayReportDocument : public PaperDocument {
 public:
-    DayReportDocument(DayReport report, QString shopName) : report_(std::move(report)), shopName_(std::move(shopName)) {}
+    DayReportDocument(DayReport report, QString shopName) : m_report(std::move(report)), m_shopName(std::move(shopName)) {}
 
     QString title() const override;
     QString fileName() const override;
@@ -18,8 +18,8 @@ public:
     void paint(QPainter& painter, QPrinter& printer, PaperLayout layout) const override;
 
 private:
-    DayReport report_;
-    QString shopName_;
+    DayReport m_report;
+    QString m_shopName;
 };
 
 // Texts of the report, shared by the page, the paper and the tests.

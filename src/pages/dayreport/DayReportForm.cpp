@@ -183,7 +183,7 @@ void TDayReportForm::FormShow()
 
 void TDayReportForm::clear()
 {
-    report_.reset();
+    m_report.reset();
     for (QLabel* label : {OrderCountLabel, InvoiceSumLabel, ShopShareSumLabel, PaidAtShopSumLabel, RemainingSumLabel,
                           CashReceiptsLabel, NotesLabel})
         label->clear();
@@ -220,7 +220,7 @@ void TDayReportForm::aRefreshExecute()
 
 void TDayReportForm::showReport(const DayReport& report)
 {
-    report_ = report;
+    m_report = report;
     OrderCountLabel->setText(QString::number(report.total.orders));
     InvoiceSumLabel->setText(grouped(report.total.invoice));
     ShopShareSumLabel->setText(grouped(report.total.shopShare));
@@ -237,16 +237,16 @@ void TDayReportForm::showReport(const DayReport& report)
 
 void TDayReportForm::aPrintExecute()
 {
-    if (!report_)
+    if (!m_report)
         return;
-    ShowPrintPreview(DayReportDocument(*report_, Session().ShopName), this);
+    ShowPrintPreview(DayReportDocument(*m_report, Session().ShopName), this);
 }
 
 void TDayReportForm::aSavePdfExecute()
 {
-    if (!report_)
+    if (!m_report)
         return;
-    AskAndSaveAsPdf(DayReportDocument(*report_, Session().ShopName), PaperLayout::A4, this);
+    AskAndSaveAsPdf(DayReportDocument(*m_report, Session().ShopName), PaperLayout::A4, this);
 }
 
 void TDayReportForm::aReturnExecute() { ReturnHome(); }

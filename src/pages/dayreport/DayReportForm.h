@@ -41,7 +41,7 @@ public:
     Quillon::DayReportChartView* ChartView = nullptr;
 
     // The report shown, if any.
-    const std::optional<Quillon::DayReport>& report() const { return report_; }
+    const std::optional<Quillon::DayReport>& report() const { return m_report; }
 
     void aRefreshExecute();
     void aPrintExecute();
@@ -58,5 +58,5 @@ protected:
 private:
     void showReport(const Quillon::DayReport& report);
     void clear();
-    std::optional<Quillon::DayReport> report_;
+    std::optional<Quillon::DayReport> m_report;
 };

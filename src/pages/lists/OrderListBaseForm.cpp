@@ -48,7 +48,7 @@ void DeclareOrderFields(ResultTable* table)
 
 TOrderListBaseForm::TOrderListBaseForm(QWidget* parent, const QString& caption, const QString& endpoint,
                                        bool startAtToday, const char* objectName)
-    : TPageForm(parent), endpoint_(endpoint), startAtToday_(startAtToday)
+    : TPageForm(parent), m_endpoint(endpoint), m_startAtToday(startAtToday)
 {
     setObjectName(QString::fromLatin1(objectName));
 
@@ -114,7 +114,7 @@ TOrderListBaseForm::TOrderListBaseForm(QWidget* parent, const QString& caption, 
 
 void TOrderListBaseForm::FormShow()
 {
-    if (startAtToday_) {
+    if (m_startAtToday) {
         DateEdit1->setText(Session().TodayDate);
         DateEdit2->setText(Session().TodayDate);
     }
@@ -125,7 +125,7 @@ void TOrderListBaseForm::FormShow()
 void TOrderListBaseForm::aRefreshExecute()
 {
     const QString query = Quillon::OrderListQuery({DateEdit1->text(), DateEdit2->text(), sazmanCombo->value()});
-    TLib::Api_Execute(endpoint_ + query, ApiMethod::GET, FDMemTable1, true);
+    TLib::Api_Execute(m_endpoint + query, ApiMethod::GET, FDMemTable1, true);
 }
 
 void TOrderListBaseForm::aReturnExecute() { ReturnHome(); }

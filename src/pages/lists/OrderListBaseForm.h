@@ -42,7 +42,7 @@ public:
     Quillon::DataGrid* DBGrid1 = nullptr;
     ResultTable* FDMemTable1 = nullptr;
 
-    QString endpoint() const { return endpoint_; }
+    QString endpoint() const { return m_endpoint; }
 
     void aRefreshExecute();
     void aReturnExecute();
@@ -53,6 +53,6 @@ protected:
     void FormShow() override;
 
 private:
-    QString endpoint_;
-    bool startAtToday_ = false;
+    QString m_endpoint;
+    bool m_startAtToday = false;
 };

@@ -144,7 +144,7 @@ TOrderNewForm::TOrderNewForm(QWidget* parent) : TPageForm(parent)
     connect(CheckCodeEdit, &QLineEdit::returnPressed, aCreateOrder, &QAction::trigger);
     NumberCombo->installEventFilter(this);
     // Only a choice made by the user runs the switch; the lookup runs it itself.
-    connect(ProductCombo, &QComboBox::activated, this, TLib::Guarded([this](int) { ProductComboChange(); }));
+    connect(ProductCombo, &QComboBox::activated, this, Quillon::Guarded([this](int) { ProductComboChange(); }));
 
     FormCreate();
 }
@@ -325,14 +325,14 @@ QString TOrderNewForm::ComboValue(const QComboBox* combo)
 void TOrderNewForm::aSearchMobileExecute()
 {
     const QString mobile = mobileEdit->text();
-    lookedUpMobile_.clear();
+    m_lookedUpMobile.clear();
     if (mobile.size() != 11) {
         TLib::Message(MobileWarning(), IMsgType::Warning, IMsgButton::Ok);
     } else {
         TLib::Api_Execute(kApi + QStringLiteral("GetPersonByMobile?mobile=") + mobile, ApiMethod::GET, PersonQuery,
                           false);
         if (PersonQuery->RecordCount() == 1) {
-            lookedUpMobile_ = mobile;
+            m_lookedUpMobile = mobile;
             PersonEdit->setText(fieldText(PersonQuery, "name") + QLatin1Char(' ') + fieldText(PersonQuery, "family"));
             SazmanEdit->setText(fieldText(PersonQuery, "sazmanName"));
             TLib::Api_Execute(kApi + QStringLiteral("GetShopProduct"), ApiMethod::GET, ProductQuery, false);
@@ -391,7 +391,7 @@ QString TOrderNewForm::PreOrderQueryText()
     // found no single buyer, a number refused for its length, or a number typed since the
     // lookup leaves nobody to order for, even though the boxes still show an earlier buyer:
     // the acceptance code must never be texted to someone the cashier did not look up.
-    if (PersonQuery->RecordCount() != 1 || lookedUpMobile_.isEmpty() || mobileEdit->text() != lookedUpMobile_)
+    if (PersonQuery->RecordCount() != 1 || m_lookedUpMobile.isEmpty() || mobileEdit->text() != m_lookedUpMobile)
         return {};
     PersonQuery->First();
     const QString personId = fieldText(PersonQuery, "personId");
@@ -478,7 +478,7 @@ void TOrderNewForm::aCreateOrderExecute()
     }
     Order.fill(*OrderQuery);
     // A new order is under way: the last one's receipt is no longer the one to hand over.
-    receipt_.reset();
+    m_receipt.reset();
     aPrintReceipt->setEnabled(false);
     ReceiptLabel->clear();
     PrintReceiptButton->setVisible(false);
@@ -500,7 +500,7 @@ void TOrderNewForm::aPayOrderExecute()
     const Quillon::Receipt receipt = Quillon::ReceiptFromOrder(*OrderQuery, SazmanEdit->text(), Session().ShopName);
     if (!finishOrder(kApi + QStringLiteral("PayOrder?orderId=")))
         return;
-    receipt_ = receipt;
+    m_receipt = receipt;
     aPrintReceipt->setEnabled(true);
     PrintReceiptButton->setVisible(true);
     const QString number = receipt.lineText(Quillon::ReceiptLabels::OrderNumber());
@@ -510,8 +510,8 @@ void TOrderNewForm::aPayOrderExecute()
 
 void TOrderNewForm::aPrintReceiptExecute()
 {
-    if (receipt_)
-        Quillon::ShowPrintPreview(Quillon::ReceiptDocument(*receipt_), this);
+    if (m_receipt)
+        Quillon::ShowPrintPreview(Quillon::ReceiptDocument(*m_receipt), this);
 }
 
 void TOrderNewForm::aDeleteOrderExecute()
@@ -540,7 +540,7 @@ void TOrderNewForm::resetForNextBuyer()
 {
     showOnly(TabSheet4);
     mobileEdit->clear();
-    lookedUpMobile_.clear();
+    m_lookedUpMobile.clear();
     AmountEdit->clear();
     NumberCombo->setCurrentIndex(-1);
     CheckCodeEdit->clear();

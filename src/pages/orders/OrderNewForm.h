@@ -99,7 +99,7 @@ public:
     void aDeleteOrderExecute();
     void aReturnExecute();
     void aPrintReceiptExecute();
-    const std::optional<Quillon::Receipt>& lastReceipt() const { return receipt_; }
+    const std::optional<Quillon::Receipt>& lastReceipt() const { return m_receipt; }
     // The product-kind switch: amount box for a percentage product, count list otherwise.
     void ProductComboChange();
 
@@ -134,7 +134,7 @@ private:
     // The number whose lookup found exactly one buyer, the one PersonQuery holds; empty when
     // the last lookup found nobody or none was made. The invoice is asked for only while the
     // mobile box still holds this number.
-    QString lookedUpMobile_;
+    QString m_lookedUpMobile;
 
-    std::optional<Quillon::Receipt> receipt_;
+    std::optional<Quillon::Receipt> m_receipt;
 };

@@ -30,14 +30,14 @@ QList<SlipRow> rowsOf(const Receipt& receipt)
 
 QString ReceiptDocument::title() const
 {
-    const QString number = receipt_.lineText(ReceiptLabels::OrderNumber());
+    const QString number = m_receipt.lineText(ReceiptLabels::OrderNumber());
     return number.isEmpty() ? ReceiptLabels::Title() : ReceiptLabels::Title() + QLatin1Char(' ') + number;
 }
 
 QString ReceiptDocument::fileName() const
 {
-    const QString number = receipt_.lineText(ReceiptLabels::OrderNumber());
-    QString date = receipt_.lineText(ReceiptLabels::Date());
+    const QString number = m_receipt.lineText(ReceiptLabels::OrderNumber());
+    QString date = m_receipt.lineText(ReceiptLabels::Date());
     date.replace(QLatin1Char('/'), QLatin1Char('-'));
     QString name = QStringLiteral("receipt");
     if (!number.isEmpty())
@@ -47,11 +47,11 @@ QString ReceiptDocument::fileName() const
     return name + QStringLiteral(".pdf");
 }
 
-QPageSize ReceiptDocument::pageSize(PaperLayout layout) const { return SlipPageSize(rowsOf(receipt_), layout); }
+QPageSize ReceiptDocument::pageSize(PaperLayout layout) const { return SlipPageSize(rowsOf(m_receipt), layout); }
 
 void ReceiptDocument::paint(QPainter& painter, QPrinter&, PaperLayout layout) const
 {
-    PaintSlip(painter, rowsOf(receipt_), layout);
+    PaintSlip(painter, rowsOf(m_receipt), layout);
 }
 
 } // namespace Quillon

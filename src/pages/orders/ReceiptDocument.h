@@ -9,9 +9,9 @@ namespace Quillon {
 
 class ReceiptDocument : public PaperDocument {
 public:
-    explicit ReceiptDocument(Receipt receipt) : receipt_(std::move(receipt)) {}
+    explicit ReceiptDocument(Receipt receipt) : m_receipt(std::move(receipt)) {}
 
-    const Receipt& receipt() const { return receipt_; }
+    const Receipt& receipt() const { return m_receipt; }
 
     QString title() const override;
     QString fileName() const override;
@@ -19,7 +19,7 @@ public:
     void paint(QPainter& painter, QPrinter& printer, PaperLayout layout) const override;
 
 private:
-    Receipt receipt_;
+    Receipt m_receipt;
 };
 
 } // namespace Quillon

@@ -59,7 +59,7 @@ TRezerveNewForm::TRezerveNewForm(QWidget* parent) : TPageForm(parent)
     connect(checkCodeEdit, &QLineEdit::returnPressed, aSearchOrderCode, &QAction::trigger);
     // An edited code no longer names the order on screen: hide it until a lookup shows one.
     connect(checkCodeEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!shownCode_.isEmpty() && text != shownCode_)
+        if (!m_shownCode.isEmpty() && text != m_shownCode)
             showBlank();
     });
 
@@ -75,7 +75,7 @@ void TRezerveNewForm::FormCreate()
 
 void TRezerveNewForm::showBlank()
 {
-    shownCode_.clear();
+    m_shownCode.clear();
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), true);
     PageControl1->setCurrentWidget(TabSheet4);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), false);
@@ -118,7 +118,7 @@ void TRezerveNewForm::aSearchOrderCodeExecute()
         clearOrderBoxes(); // no boxes of a half-read order
         throw;
     }
-    shownCode_ = code;
+    m_shownCode = code;
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), true);
     PageControl1->setCurrentWidget(TabSheet3);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), false);
@@ -127,7 +127,7 @@ void TRezerveNewForm::aSearchOrderCodeExecute()
 void TRezerveNewForm::aCheckOrderExecute()
 {
     // Only the order on screen is accepted, under the code it was looked up with.
-    const QString code = shownCode_;
+    const QString code = m_shownCode;
     if (code.isEmpty()) {
         TLib::Message(EmptyOrderCode(), IMsgType::Error, IMsgButton::Ok);
         return;

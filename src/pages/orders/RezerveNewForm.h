@@ -54,5 +54,5 @@ private:
 
     // The code whose order the order tab shows; empty while no order is shown. The acceptance
     // sends this code, never whatever the box holds by then.
-    QString shownCode_;
+    QString m_shownCode;
 };
