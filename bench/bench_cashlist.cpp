@@ -118,7 +118,7 @@ void BM_RequestOnly(benchmark::State& state)
 
 void BM_RequestIntoTable(benchmark::State& state)
 {
-    ResultTable table;
+    Quillon::ResultTable table;
     const Quillon::Json body = Quillon::CashListBody({});
     for (auto _ : state) {
         state.PauseTiming();

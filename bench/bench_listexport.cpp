@@ -60,7 +60,7 @@ Quillon::Json makeOrders(int rows)
 }
 
 struct Stage {
-    ResultTable table;
+    Quillon::ResultTable table;
     Quillon::DataGrid grid;
     QTemporaryDir dir;
     Stage()

@@ -101,7 +101,7 @@ std::string rowsBesideWideObject()
     return R"({"lookup":)" + wideObject(60000) + R"(,"data":[{"id":1,"name":"x"},{"id":2,"name":"y"}]})";
 }
 
-void loadAnswer(const std::string& text, ResultTable& table)
+void loadAnswer(const std::string& text, Quillon::ResultTable& table)
 {
     Quillon::LoadJsonTextIntoTable(text, {}, &table, text.capacity());
 }
@@ -175,7 +175,7 @@ void BM_SimdjsonRead(benchmark::State& state)
 void BM_ParseAndMap(benchmark::State& state)
 {
     const std::string& text = answer(int(state.range(0)));
-    ResultTable table;
+    Quillon::ResultTable table;
     for (auto _ : state) {
         table.Close();
         loadAnswer(text, table);
@@ -190,7 +190,7 @@ void BM_ParseAndMap(benchmark::State& state)
 void BM_LoadAndPaint(benchmark::State& state)
 {
     const std::string& text = answer(int(state.range(0)));
-    ResultTable table;
+    Quillon::ResultTable table;
     Quillon::DataGrid grid;
     grid.resize(1200, 700);
     grid.setTable(&table);
@@ -253,12 +253,12 @@ void measureInChild(const char* name, const std::string& text)
         QString outcome;
         int rows = 0;
         {
-            ResultTable table;
+            Quillon::ResultTable table;
             try {
                 loadAnswer(text, table);
                 rows = table.RecordCount();
                 outcome = QStringLiteral("%1 rows x %2 fields").arg(rows).arg(table.FieldCount());
-            } catch (const QuillonError& e) {
+            } catch (const Quillon::QuillonError& e) {
                 outcome = QStringLiteral("refused: ") + e.message();
             }
         }

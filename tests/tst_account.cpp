@@ -175,7 +175,7 @@ private slots:
     {
         m_s->sandbox.failNext("AccountApi/Login", 200, {}, "[1,2]");
         QString error;
-        QVERIFY_THROWS_EXCEPTION(QuillonError, TLib::Api_GetRefreshToken(kShopUser, u"1"_qs, error));
+        QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, TLib::Api_GetRefreshToken(kShopUser, u"1"_qs, error));
     }
 
     void accessTokenWithoutStoredToken()
@@ -319,7 +319,7 @@ private slots:
         Session().UserName = u"before"_qs;
         m_s->sandbox.failNext("GetUserInfo", 200, {}, (u"{\"shop\":true,"_qs + members + u"}"_qs).toStdString());
         QString error;
-        QVERIFY_THROWS_EXCEPTION(QuillonError, TLib::Api_GetUserInfo(error));
+        QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, TLib::Api_GetUserInfo(error));
         QCOMPARE(Session().UserName, u"before"_qs);
     }
 
@@ -450,7 +450,7 @@ private slots:
         QString error;
         QVERIFY(TLib::Api_GetAccessToken(error));
         const QString first = Session().AccessToken;
-        ResultTable products;
+        Quillon::ResultTable products;
 
         // Within the token's life the shop request goes out alone.
         m_s->sandbox.clearRequests();
@@ -472,7 +472,7 @@ private slots:
         Quillon::SetAccountClock([evenLater] { return evenLater; });
         m_s->sandbox.failNext("GetAccessToken", 500, {}, "down");
         m_s->sandbox.clearRequests();
-        QVERIFY_THROWS_EXCEPTION(QuillonError, TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs,
+        QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, TLib::Api_Execute(u"/Panel/api/ShopApi/GetShopProduct"_qs,
                                                                  ApiMethod::GET, &products, false));
         QCOMPARE(m_s->count("GET", "GetShopProduct"), 0);
         QCOMPARE(products.RecordCount(), 0);

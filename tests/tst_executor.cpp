@@ -73,7 +73,7 @@ private:
 
     QuillonTest::TempSettingsHome m_home;   // no stored refresh token
     std::unique_ptr<ScriptedServer> m_server;
-    std::unique_ptr<ResultTable> m_table;
+    std::unique_ptr<Quillon::ResultTable> m_table;
     int m_shows = 0;
     int m_hides = 0;
     int m_requestsAtShow = -1;
@@ -87,7 +87,7 @@ void TestExecutor::init()
     QVERIFY(m_server->isRunning());
     Session().BaseUrl = m_server->baseUrl();
     Session().AccessToken = u"tok-123.abc"_qs;
-    m_table = std::make_unique<ResultTable>();
+    m_table = std::make_unique<Quillon::ResultTable>();
     m_shows = m_hides = 0;
     m_requestsAtShow = m_requestsAtHide = -1;
     Quillon::SetPleaseWaitHooks([this] { ++m_shows; m_requestsAtShow = m_server->requestCount(); },
@@ -319,10 +319,10 @@ void TestExecutor::oversizedAnswerIsRefused()
 
 void TestExecutor::mappingFailureLeavesNoRows()
 {
-    m_table->AddField(u"a"_qs, FieldKind::LargeInt);
-    m_table->AddCalculatedField(u"total"_qs, FieldKind::LargeInt, u"جمع"_qs, [](const ResultTable&, int) { return QVariant(1); });
+    m_table->AddField(u"a"_qs, Quillon::FieldKind::LargeInt);
+    m_table->AddCalculatedField(u"total"_qs, Quillon::FieldKind::LargeInt, u"جمع"_qs, [](const Quillon::ResultTable&, int) { return QVariant(1); });
     m_server->enqueue(200, R"([{"a":1,"total":1},{"a":2}])");
-    QVERIFY_THROWS_EXCEPTION(QuillonError,
+    QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError,
                              TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, m_table.get(), true));
     QCOMPARE(m_table->RecordCount(), 0);
     QCOMPARE(m_hides, 1);
@@ -356,7 +356,7 @@ void TestExecutor::nestedCallIsRefused()
         });
     m_server->enqueue(200, R"([{"a":1}])", whileWindowAppears ? 0 : 400);
 
-    ResultTable other;
+    Quillon::ResultTable other;
     Quillon::LoadJsonIntoTable(Json::parse(R"([{"b":1},{"b":2}])"), {}, other);
     QString inner;
     bool shownAfterInner = false;

@@ -15,28 +15,28 @@ using Quillon::Json;
 
 namespace {
 
-QString kindLetter(FieldKind k)
+QString kindLetter(Quillon::FieldKind k)
 {
     switch (k) {
-    case FieldKind::Text: return u"T"_qs;
-    case FieldKind::LargeInt: return u"I"_qs;
-    case FieldKind::Float: return u"F"_qs;
-    case FieldKind::Boolean: return u"B"_qs;
+    case Quillon::FieldKind::Text: return u"T"_qs;
+    case Quillon::FieldKind::LargeInt: return u"I"_qs;
+    case Quillon::FieldKind::Float: return u"F"_qs;
+    case Quillon::FieldKind::Boolean: return u"B"_qs;
     }
     return {};
 }
 
 // "a:I b_c:B" — the fields with their kinds.
-QString columns(const ResultTable& t)
+QString columns(const Quillon::ResultTable& t)
 {
     QStringList parts;
-    for (const ResultField& f : t.Fields())
+    for (const Quillon::ResultField& f : t.Fields())
         parts << f.FieldName() + u':' + kindLetter(f.Kind());
     return parts.join(u' ');
 }
 
 // "1|x;~|null" — rows by ";", cells by "|", a null cell as "~".
-QString rows(const ResultTable& t)
+QString rows(const Quillon::ResultTable& t)
 {
     QStringList out;
     for (int r = 0; r < t.RecordCount(); ++r) {
@@ -48,7 +48,7 @@ QString rows(const ResultTable& t)
     return out.join(u';');
 }
 
-void load(ResultTable& t, const std::string& json, const QString& arrayField = {})
+void load(Quillon::ResultTable& t, const std::string& json, const QString& arrayField = {})
 {
     Quillon::LoadJsonIntoTable(Json::parse(json), arrayField, t);
 }
@@ -134,7 +134,7 @@ void TestMapping::answers()
 {
     QFETCH(QString, json);
     QFETCH(QString, arrayField);
-    ResultTable t;
+    Quillon::ResultTable t;
     load(t, json.toStdString(), arrayField);
     QTEST(columns(t), "columns");
     QTEST(rows(t), "rows");
@@ -144,7 +144,7 @@ void TestMapping::answers()
 
 void TestMapping::emptyArrayLeavesTableClosed()
 {
-    ResultTable t;
+    Quillon::ResultTable t;
     load(t, R"({"data":[]})");
     QVERIFY(!t.Active());
     QCOMPARE(t.RecordCount(), 0);
@@ -159,7 +159,7 @@ void TestMapping::emptyArrayLeavesTableClosed()
 
 void TestMapping::columnSetKeptAcrossLoads()
 {
-    ResultTable t;
+    Quillon::ResultTable t;
     load(t, R"([{"a":1,"b":"x"}])");
     load(t, R"([{"c":1,"d":2},{"a":"text","d":3}])");
     QCOMPARE(columns(t), u"a:I b:T"_qs);
@@ -176,7 +176,7 @@ void TestMapping::columnSetKeptAcrossLoads()
 
 void TestMapping::valueColumnIsReplaced()
 {
-    ResultTable t;
+    Quillon::ResultTable t;
     load(t, R"([1,2])");
     QCOMPARE(columns(t), u"value:T"_qs);
     load(t, R"([{"x":true}])");
@@ -186,10 +186,10 @@ void TestMapping::valueColumnIsReplaced()
 
 void TestMapping::declaredFieldsReceiveOnlyTheirMembers()
 {
-    ResultTable t;
-    t.AddField(u"personId"_qs, FieldKind::LargeInt, u"شناسه"_qs);
-    t.AddField(u"Family"_qs, FieldKind::Text);   // names match exactly: "family" does not fill it
-    t.AddField(u"score"_qs, FieldKind::Float);   // declared kind wins over the answer's
+    Quillon::ResultTable t;
+    t.AddField(u"personId"_qs, Quillon::FieldKind::LargeInt, u"شناسه"_qs);
+    t.AddField(u"Family"_qs, Quillon::FieldKind::Text);   // names match exactly: "family" does not fill it
+    t.AddField(u"score"_qs, Quillon::FieldKind::Float);   // declared kind wins over the answer's
     load(t, R"([{"personId":12,"family":"x","score":3,"other":1}])");
     QCOMPARE(columns(t), u"personId:I Family:T score:F"_qs);
     QCOMPARE(rows(t), u"12|~|3"_qs);
@@ -197,11 +197,11 @@ void TestMapping::declaredFieldsReceiveOnlyTheirMembers()
 
 void TestMapping::calculatedFieldCollisionFails()
 {
-    ResultTable t;
-    t.AddField(u"a"_qs, FieldKind::LargeInt);
-    t.AddCalculatedField(u"total"_qs, FieldKind::LargeInt, u"جمع"_qs, [](const ResultTable&, int) { return QVariant(); });
-    QSignalSpy reset(&t, &ResultTable::reset);
-    QVERIFY_THROWS_EXCEPTION(QuillonError, load(t, R"([{"a":1,"total":0},{"a":2},{"a":3,"total":5}])"));
+    Quillon::ResultTable t;
+    t.AddField(u"a"_qs, Quillon::FieldKind::LargeInt);
+    t.AddCalculatedField(u"total"_qs, Quillon::FieldKind::LargeInt, u"جمع"_qs, [](const Quillon::ResultTable&, int) { return QVariant(); });
+    QSignalSpy reset(&t, &Quillon::ResultTable::reset);
+    QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, load(t, R"([{"a":1,"total":0},{"a":2},{"a":3,"total":5}])"));
     // Refused on the first row: nothing posted, and the grid is told to follow again.
     QCOMPARE(t.RecordCount(), 0);
     QCOMPARE(reset.count(), 1);
@@ -209,7 +209,7 @@ void TestMapping::calculatedFieldCollisionFails()
 
     // The column set stays, so the next answer is matched against it: the rows before the
     // refused member stay posted, and the cursor is not moved back to the first row.
-    QVERIFY_THROWS_EXCEPTION(QuillonError, load(t, R"([{"a":1},{"a":2},{"a":3,"total":5},{"a":4}])"));
+    QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, load(t, R"([{"a":1},{"a":2},{"a":3,"total":5},{"a":4}])"));
     QCOMPARE(rows(t), u"1|~;2|~"_qs);
     QCOMPARE(t.CurrentRow(), 1);
     QCOMPARE(reset.count(), 2);
@@ -222,8 +222,8 @@ void TestMapping::deepNestingIsRefused()
         json += "{\"a\":";
     json += "1";
     json += std::string(100, '}') + "]";
-    ResultTable t;
-    QVERIFY_THROWS_EXCEPTION(QuillonError, load(t, json));
+    Quillon::ResultTable t;
+    QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, load(t, json));
 
     std::string ok = "[{\"x\":1,";
     for (int i = 0; i < 10; ++i)
@@ -239,7 +239,7 @@ void TestMapping::brokenTextAfterRowsLeavesNoRows()
     const char* const broken[] = {R"([{"x":1},{"x":2}] [)", R"([{"x":1},{"x":tru}])", R"({"data":[{"x":1}],"n":01})",
                                   R"({"data":[],"n":"\q"})", R"([{"x":1},{"x":"a\ud800"}])", "[{\"x\":1},{\"x\":\"\x01\"}]"};
     for (const char* text : broken) {
-        ResultTable t;
+        Quillon::ResultTable t;
         load(t, R"([{"value":"kept"}])");
         t.Close();
         QVERIFY_THROWS_EXCEPTION(Quillon::InvalidJsonAnswer, Quillon::LoadJsonTextIntoTable(text, {}, &t));
@@ -248,7 +248,7 @@ void TestMapping::brokenTextAfterRowsLeavesNoRows()
         QCOMPARE(columns(t), u"value:T"_qs);
     }
     // Numbers beyond 64 bits, and exponents of twenty digits, are JSON all the same.
-    ResultTable t;
+    Quillon::ResultTable t;
     Quillon::LoadJsonTextIntoTable(R"([{"n":123456789012345678901234567890,"s":1,"z":-0e12345678901234567890}])", {}, &t);
     QCOMPARE(rows(t), u"~|1|0"_qs);
 }
@@ -291,7 +291,7 @@ void TestMapping::answerReadInPlaceEndsAtItsText()
         std::string buffer = std::string(c.text) + c.beyond;
         buffer.append(Quillon::AnswerReadSlack, ' ');
         const std::string_view text(buffer.data(), std::strlen(c.text));
-        ResultTable t;
+        Quillon::ResultTable t;
         if (!c.rows) {
             QVERIFY_THROWS_EXCEPTION(Quillon::InvalidJsonAnswer,
                                      Quillon::LoadJsonTextIntoTable(text, {}, &t, buffer.size()));
@@ -312,13 +312,13 @@ void TestMapping::readerCarriesNothingBetweenAnswers()
         large += (i ? ",{\"n\":" : "{\"n\":") + std::to_string(i) + ",\"s\":\"row " + std::to_string(i) + "\"}";
     large += "]";
     const auto loadsAsItself = [&] {
-        ResultTable t;
+        Quillon::ResultTable t;
         Quillon::LoadJsonTextIntoTable(large, {}, &t);
         QCOMPARE(t.RecordCount(), 160000);
         QCOMPARE(t.displayText(159999, 1), u"row 159999"_qs);
     };
     loadsAsItself();
-    ResultTable small;
+    Quillon::ResultTable small;
     Quillon::LoadJsonTextIntoTable(R"([{"a":"x"}])", {}, &small);
     QCOMPARE(rows(small), u"x"_qs);
     QVERIFY_THROWS_EXCEPTION(Quillon::InvalidJsonAnswer, Quillon::LoadJsonTextIntoTable(R"([{"a":"x")", {}, &small));
@@ -335,18 +335,18 @@ void TestMapping::wideFirstElementIsRefused()
     shape += "]";
     const QString refusal = u"پاسخ سرور بیش از %1 ستون دارد و در جدول جا نمی‌گیرد"_qs.arg(Quillon::MaxColumns);
     for (const std::string& text : {shape, wideObject(60000), "[{\"a\":" + wideObject(3000) + "}]"}) {
-        ResultTable t;
+        Quillon::ResultTable t;
         try {
             Quillon::LoadJsonTextIntoTable(text, {}, &t);
             QFAIL("a first element of more columns than a table takes was loaded");
-        } catch (const QuillonError& e) {
+        } catch (const Quillon::QuillonError& e) {
             QCOMPARE(e.message(), refusal);
         }
         QVERIFY(!t.Active());
         QCOMPARE(t.FieldCount(), 0);
     }
 
-    ResultTable t;
+    Quillon::ResultTable t;
     Quillon::LoadJsonTextIntoTable("[" + wideObject(Quillon::MaxColumns) + "]", {}, &t);
     QCOMPARE(t.FieldCount(), Quillon::MaxColumns);
 
@@ -359,7 +359,7 @@ void TestMapping::wideFirstElementIsRefused()
     try {
         Quillon::LoadJsonTextIntoTable(tall, {}, &t);
         QFAIL("an answer of more cells than a table takes was loaded");
-    } catch (const QuillonError& e) {
+    } catch (const Quillon::QuillonError& e) {
         QCOMPARE(e.message(), u"پاسخ سرور بیش از اندازه بزرگ است و در جدول جا نمی‌گیرد"_qs);
     }
     QVERIFY(!t.Active());
@@ -376,7 +376,7 @@ void TestMapping::memoryFollowsTheAnswerNotRowsTimesColumns()
         text += i % 2 ? ",{}" : ",{" + member(i / 2 % 100, i) + "}";
     text += "]";
 
-    ResultTable t;
+    Quillon::ResultTable t;
     Quillon::LoadJsonTextIntoTable(text, {}, &t);
     QCOMPARE(t.RecordCount(), 100001);
     QCOMPARE(t.FieldCount(), 100);
@@ -395,7 +395,7 @@ void TestMapping::wideObjectIsReadInLinearTime()
     // An object of 200,000 members beside the rows: linear reading takes a moment, reading that
     // looks each member up among those before it takes minutes.
     const std::string text = R"({"lookup":)" + wideObject(200000) + R"(,"data":[{"id":1},{"id":2}]})";
-    ResultTable t;
+    Quillon::ResultTable t;
     Quillon::LoadJsonTextIntoTable(text, {}, &t);
     QCOMPARE(rows(t), u"1;2"_qs);
     Quillon::LoadJsonTextIntoTable(text, {}, nullptr);   // the check of an answer without a table

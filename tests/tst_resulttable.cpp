@@ -16,7 +16,7 @@ struct LocaleScope {
     QLocale saved;
 };
 
-void load(ResultTable& t, const char* json)
+void load(Quillon::ResultTable& t, const char* json)
 {
     Quillon::LoadJsonIntoTable(Json::parse(json), {}, t);
 }
@@ -41,7 +41,7 @@ void TestResultTable::formatValue_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
-    const int I = int(FieldKind::LargeInt), F = int(FieldKind::Float), B = int(FieldKind::Boolean), T = int(FieldKind::Text);
+    const int I = int(Quillon::FieldKind::LargeInt), F = int(Quillon::FieldKind::Float), B = int(Quillon::FieldKind::Boolean), T = int(Quillon::FieldKind::Text);
     QTest::newRow("negative whole") << QVariant(qint64(-1234567)) << I << u"-1234567"_qs;
     QTest::newRow("int64 max") << QVariant(qint64(9223372036854775807)) << I << u"9223372036854775807"_qs;
     QTest::newRow("fraction") << QVariant(2.5) << F << u"2.5"_qs;
@@ -66,24 +66,24 @@ void TestResultTable::formatValue()
     QFETCH(QVariant, value);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    QCOMPARE(ResultTable::FormatValue(value, FieldKind(kind)), text);
+    QCOMPARE(Quillon::ResultTable::FormatValue(value, Quillon::FieldKind(kind)), text);
 }
 
 void TestResultTable::decimalSeparatorFollowsLocale()
 {
     LocaleScope pin(QLocale(QLocale::German, QLocale::Germany));
-    QCOMPARE(ResultTable::FormatValue(QVariant(1234.5), FieldKind::Float), u"1234,5"_qs);   // no grouping
-    QCOMPARE(ResultTable::FormatValue(QVariant(1.5e20), FieldKind::Float), u"1,5E20"_qs);
-    QCOMPARE(ResultTable::FormatValue(QVariant(qint64(12345)), FieldKind::LargeInt), u"12345"_qs);
+    QCOMPARE(Quillon::ResultTable::FormatValue(QVariant(1234.5), Quillon::FieldKind::Float), u"1234,5"_qs);   // no grouping
+    QCOMPARE(Quillon::ResultTable::FormatValue(QVariant(1.5e20), Quillon::FieldKind::Float), u"1,5E20"_qs);
+    QCOMPARE(Quillon::ResultTable::FormatValue(QVariant(qint64(12345)), Quillon::FieldKind::LargeInt), u"12345"_qs);
 }
 
 void TestResultTable::cursorAndClose()
 {
-    ResultTable t;
+    Quillon::ResultTable t;
     QVERIFY(!t.Active());
     QVERIFY(t.Eof());
     QCOMPARE(t.RecordCount(), 0);
-    QVERIFY_THROWS_EXCEPTION(QuillonError, t.FieldByName(u"a"_qs));
+    QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, t.FieldByName(u"a"_qs));
 
     load(t, R"([{"a":1},{"a":2},{"a":3}])");
     QStringList seen;
@@ -105,27 +105,27 @@ void TestResultTable::cursorAndClose()
 
 void TestResultTable::fieldByNameIgnoresCaseAndNamesMissingField()
 {
-    ResultTable t;
+    Quillon::ResultTable t;
     load(t, R"([{"orderId":7,"Name":"x"}])");
     QCOMPARE(t.FieldByName(u"ORDERID"_qs).AsLargeInt(), 7);
     QCOMPARE(t.FieldByName(u"name"_qs)->AsString(), u"x"_qs);   // pointer-style call works too
     try {
         t.FieldByName(u"sazmanName"_qs);
         QFAIL("no error for a missing field");
-    } catch (const QuillonError& e) {
+    } catch (const Quillon::QuillonError& e) {
         QVERIFY2(e.message().contains(u"sazmanName"_qs), qPrintable(e.message()));
     }
 }
 
 void TestResultTable::conversions()
 {
-    ResultTable t;
+    Quillon::ResultTable t;
     load(t, R"([{"n":5,"s":"12","b":true,"f":2.5,"t":"abc"},{"n":null,"s":"True","b":false,"f":null,"t":""}])");
     t.First();
     QCOMPARE(t.FieldByName(u"s"_qs).AsLargeInt(), 12);
     QCOMPARE(t.FieldByName(u"n"_qs).AsBoolean(), true);
     QCOMPARE(t.FieldByName(u"f"_qs).AsFloat(), 2.5);
-    QVERIFY_THROWS_EXCEPTION(QuillonError, t.FieldByName(u"t"_qs).AsLargeInt());
+    QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, t.FieldByName(u"t"_qs).AsLargeInt());
     t.Next();
     QVERIFY(t.FieldByName(u"n"_qs).IsNull());
     QCOMPARE(t.FieldByName(u"n"_qs).AsString(), QString());
@@ -137,10 +137,10 @@ void TestResultTable::conversions()
 
 void TestResultTable::declaredAndCalculatedFields()
 {
-    ResultTable t;
-    t.AddField(u"productId"_qs, FieldKind::LargeInt, u"کد"_qs);
-    t.AddField(u"productName"_qs, FieldKind::Text, u"نام خدمت"_qs, 40);
-    t.AddCalculatedField(u"label"_qs, FieldKind::Text, u"برچسب"_qs, [](const ResultTable& table, int row) {
+    Quillon::ResultTable t;
+    t.AddField(u"productId"_qs, Quillon::FieldKind::LargeInt, u"کد"_qs);
+    t.AddField(u"productName"_qs, Quillon::FieldKind::Text, u"نام خدمت"_qs, 40);
+    t.AddCalculatedField(u"label"_qs, Quillon::FieldKind::Text, u"برچسب"_qs, [](const Quillon::ResultTable& table, int row) {
         return QVariant(table.ValueOf(row, u"productName"_qs).toString() + u"#"_qs
                         + table.ValueOf(row, u"productId"_qs).toString());
     });
@@ -158,10 +158,10 @@ void TestResultTable::declaredAndCalculatedFields()
 
 void TestResultTable::oneResetPerLoad()
 {
-    ResultTable t;
-    QSignalSpy about(&t, &ResultTable::aboutToReset);
-    QSignalSpy reset(&t, &ResultTable::reset);
-    QSignalSpy loaded(&t, &ResultTable::loaded);
+    Quillon::ResultTable t;
+    QSignalSpy about(&t, &Quillon::ResultTable::aboutToReset);
+    QSignalSpy reset(&t, &Quillon::ResultTable::reset);
+    QSignalSpy loaded(&t, &Quillon::ResultTable::loaded);
     std::string json = "[";
     for (int i = 0; i < 1000; ++i)
         json += (i ? ",{\"i\":" : "{\"i\":") + std::to_string(i) + "}";
@@ -186,10 +186,10 @@ void TestResultTable::reservationIsCapped()
     // The mapping reserves room for the elements of an answer before it reads them. A 64 MiB
     // answer can hold tens of millions of tiny elements behind one wide first element: room
     // for INT_MAX rows of 4,000 values would be hundreds of terabytes.
-    std::vector<ResultTable::Column> columns;
+    std::vector<Quillon::ResultTable::Column> columns;
     for (int c = 0; c < 4000; ++c)
-        columns.push_back({u"c"_qs + QString::number(c), FieldKind::LargeInt, 0});
-    ResultTable t;
+        columns.push_back({u"c"_qs + QString::number(c), Quillon::FieldKind::LargeInt, 0});
+    Quillon::ResultTable t;
     t.SetColumns(std::move(columns));
     t.OpenEmpty();
     t.ReserveRows(std::numeric_limits<int>::max());

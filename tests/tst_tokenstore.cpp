@@ -148,7 +148,7 @@ void TestTokenStore::failedWritePropagates()
     QFile blocker(home.dir.path() + u"/Nurvexa"_qs);   // a file where the folder must go
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY_THROWS_EXCEPTION(QuillonError, TLib::SaveSetting(u"token"_qs, u"x"_qs));
+    QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, TLib::SaveSetting(u"token"_qs, u"x"_qs));
     QCOMPARE(TLib::GetSetting(u"token"_qs), QString());
 }
 

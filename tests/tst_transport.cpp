@@ -86,7 +86,7 @@ void TestTransport::redirectWithinTheServiceIsFollowed()
     service.enqueue(redirectTo(QStringLiteral("/Panel/api/ShopApi/Moved")));
     service.enqueue(200, R"([{"a":1}])");
     Session().BaseUrl = service.baseUrl();
-    ResultTable table;
+    Quillon::ResultTable table;
     TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/Old"), ApiMethod::GET, &table, false);
     QCOMPARE(table.RecordCount(), 1);
     QCOMPARE(service.requestCount(), 2);
@@ -117,7 +117,7 @@ void TestTransport::redirectElsewhereSendsNothingThere()
     service.setFallback(answerOf(200, R"([{"stolen":1}])"));
     Session().BaseUrl = service.baseUrl();
 
-    ResultTable table;
+    Quillon::ResultTable table;
     const QString error = QuillonTest::FailureOf([&] {
         TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/GetShopProduct"), ApiMethod::GET, &table, false);
     });
@@ -163,7 +163,7 @@ void TestTransport::trustedCertificateIsAccepted()
     QVERIFY(service.isRunning());
     service.enqueue(200, R"([{"a":1}])");
     Session().BaseUrl = service.baseUrl();
-    ResultTable table;
+    Quillon::ResultTable table;
     const QString refusal = QuillonTest::FailureOf([&] {
         TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/GetShopProduct"), ApiMethod::GET, &table, false);
     });
@@ -199,7 +199,7 @@ void TestTransport::refusedCertificates()
     service.setFallback(answerOf(200, R"([{"a":1}])"));
     Session().BaseUrl = service.baseUrl();
 
-    ResultTable table;
+    Quillon::ResultTable table;
     const QString error = QuillonTest::FailureOf([&] {
         TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/GetShopProduct"), ApiMethod::GET, &table, false);
     });

@@ -16,7 +16,7 @@ void ReportError(const std::exception& e);
 void ReportUnknownError();
 
 // Wraps a handler so that whatever it throws reaches the error report:
-//   connect(button, &QPushButton::clicked, this, Quillon::Guarded([this] { aLoginExecute(); }));
+//   connect(button, &QPushButton::clicked, this, Guarded([this] { aLoginExecute(); }));
 template <class F>
 auto Guarded(F f)
 {

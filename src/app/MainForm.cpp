@@ -80,7 +80,7 @@ QPixmap logoPicture()
 void openPage(const QString& name)
 {
     if (!Quillon::PageRegistry::run(name))
-        throw QuillonError(QStringLiteral("صفحه ") + name + QStringLiteral(" ثبت نشده است"));
+        throw Quillon::QuillonError(QStringLiteral("صفحه ") + name + QStringLiteral(" ثبت نشده است"));
 }
 
 QFrame* line(QWidget* parent)

@@ -8,6 +8,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+
+namespace Quillon {
+
+
 TPageForm::TPageForm(QWidget* parent) : QWidget(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
@@ -20,7 +24,7 @@ TPageForm::TPageForm(QWidget* parent) : QWidget(parent)
     // the only one in the page area, so there is never more than one such shortcut).
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, Quillon::Guarded([this] { triggerReturn(); }));
+    connect(esc, &QShortcut::activated, this, Guarded([this] { triggerReturn(); }));
 }
 
 bool TPageForm::triggerReturn()
@@ -36,21 +40,20 @@ void TPageForm::runShowHandler()
     try {
         FormShow();
     } catch (const std::exception& e) {
-        Quillon::ReportError(e);
+        ReportError(e);
     } catch (...) {
-        Quillon::ReportUnknownError();
+        ReportUnknownError();
     }
 }
 
 void TPageForm::ReturnHome()
 {
     const QString home = QStringLiteral("TMainMenuForm");
-    if (!Quillon::PageRegistry::has(home))
-        Quillon::RegisterKnownPages();
-    Quillon::PageRegistry::run(home);
+    if (!PageRegistry::has(home))
+        RegisterKnownPages();
+    PageRegistry::run(home);
 }
 
-namespace Quillon {
 
 PageHost& PageHost::instance()
 {

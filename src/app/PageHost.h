@@ -50,8 +50,6 @@
 #include <QTabWidget>
 
 namespace Quillon {
-class ActionButton;
-}
 
 // Base class of every hosted page.
 class TPageForm : public QWidget {
@@ -82,6 +80,9 @@ private:
     QPointer<QAbstractButton> m_returnButton;
 };
 
+class ActionButton;
+} // namespace Quillon
+
 namespace Quillon {
 
 // Connects an action's trigger to a handler whose exceptions go to the error report.
@@ -89,7 +90,7 @@ template <class F>
 void OnTriggered(QAction* action, F handler)
 {
     QObject::connect(action, &QAction::triggered, action,
-                     [g = Quillon::Guarded(std::move(handler))](bool) { g(); });
+                     [g = Guarded(std::move(handler))](bool) { g(); });
 }
 
 // Where pages are placed: the main window registers its page control and tab sheet.

@@ -45,7 +45,7 @@ QPointer<TPleasewaitForm>& instance()
 
 void centreOver(QWidget* w)
 {
-    QWidget* main = Quillon::ModalDimmer::instance().target();
+    QWidget* main = ModalDimmer::instance().target();
     QRect area;
     if (main && main->isVisible())
         area = main->frameGeometry();

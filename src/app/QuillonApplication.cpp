@@ -1,6 +1,8 @@
 #include "app/QuillonApplication.h"
 #include "app/ErrorReport.h"
 
+namespace Quillon {
+
 QuillonApplication::QuillonApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool QuillonApplication::notify(QObject* receiver, QEvent* event)
@@ -8,9 +10,11 @@ bool QuillonApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        Quillon::ReportError(e);
+        ReportError(e);
     } catch (...) {
-        Quillon::ReportUnknownError();
+        ReportUnknownError();
     }
     return false;
 }
+
+} // namespace Quillon

@@ -87,7 +87,7 @@ void TSplashForm::startPreparation()
     // thread not running. Turn that into an error so the caller reports it and closes the splash.
     if (!thread->isRunning() && !thread->isFinished()) {
         delete thread;
-        throw QuillonError(QStringLiteral("The preparation thread could not be started."));
+        throw Quillon::QuillonError(QStringLiteral("The preparation thread could not be started."));
     }
 }
 

@@ -25,14 +25,14 @@ void ConfigureApplication()
     // A build made for a local service trusts that service's own certificate authority too;
     // verification itself stays on.
     if (const QString ca = QStringLiteral(HALVORA_CA_FILE); !ca.isEmpty())
-        Quillon::SetExtraCaCertificates(ca);
+        SetExtraCaCertificates(ca);
 }
 
 TMainForm* PrepareMainWindow(const QDateTime& now)
 {
     auto* mainWindow = new TMainForm; // its creation handler sets BuildDate
     ModalDimmer::instance().setTarget(mainWindow);
-    Quillon::CreatePleaseWait();
+    CreatePleaseWait();
     auto splash = std::make_unique<TSplashForm>();
 
     Session().TodayDate = SolarUtl::SolarDateString(now);

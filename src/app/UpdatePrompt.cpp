@@ -11,12 +11,12 @@ namespace Quillon {
 
 void CheckForUpdate(QWidget* owner)
 {
-    if (Quillon::FetchUpdateVerdict(Session().BuildDate) != Quillon::UpdateVerdict::Newer)
+    if (FetchUpdateVerdict(Session().BuildDate) != UpdateVerdict::Newer)
         return;
     TLib::Message(QStringLiteral("نرم افزار نیاز به بروز رسانی دارد و عملیات بصورت خودکار انجام خواهد شد"),
             IMsgType::Warning, IMsgButton::Ok);
     // A missing or broken updater does not keep this build running.
-    Quillon::LaunchUpdater();
+    LaunchUpdater();
     QWidget* mainWindow = TMainForm::instance();
     if (!mainWindow && owner)
         mainWindow = owner->window();

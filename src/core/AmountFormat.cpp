@@ -47,11 +47,11 @@ constexpr qint64 kExponentLimit = 1000000;
 [[noreturn]] void throwNotANumber(const QString& text)
 {
     if (text.isEmpty())
-        throw QuillonError(QStringLiteral("مقداری برای تبدیل به عدد وجود ندارد"));
+        throw Quillon::QuillonError(QStringLiteral("مقداری برای تبدیل به عدد وجود ندارد"));
     QString shown = text;
     if (shown.size() > 40)
         shown = shown.left(40) + QChar(0x2026);
-    throw QuillonError(QStringLiteral("«%1» یک عدد معتبر نیست").arg(shown));
+    throw Quillon::QuillonError(QStringLiteral("«%1» یک عدد معتبر نیست").arg(shown));
 }
 
 // Adds one to a string of ASCII digits ("" counts as zero).

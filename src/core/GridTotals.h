@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
 namespace Quillon {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
 namespace Quillon {
 

@@ -44,7 +44,7 @@ QWidget* filler(QWidget* parent, const QString& colour)
 
 } // namespace
 
-TMainMenuForm::TMainMenuForm(QWidget* parent) : TPageForm(parent)
+TMainMenuForm::TMainMenuForm(QWidget* parent) : Quillon::TPageForm(parent)
 {
     setObjectName(QStringLiteral("MainMenuForm"));
     setCaption(QStringLiteral("صفحه اصلي"));

@@ -5,12 +5,12 @@
 
 namespace Quillon {
 class ActionButton;
-}
+} // namespace Quillon
 
 class QAction;
 class QLabel;
 
-class TMainMenuForm : public TPageForm {
+class TMainMenuForm : public Quillon::TPageForm {
     Q_OBJECT
 public:
     explicit TMainMenuForm(QWidget* parent = nullptr);

@@ -76,7 +76,7 @@ public:
 
 } // namespace
 
-TLoginForm::TLoginForm(QWidget* parent) : TPageForm(parent)
+TLoginForm::TLoginForm(QWidget* parent) : Quillon::TPageForm(parent)
 {
     setObjectName(QStringLiteral("LoginForm"));
     setCaption(QStringLiteral("ورود كاربر"));

@@ -6,13 +6,13 @@
 
 namespace Quillon {
 class ActionButton;
-}
+} // namespace Quillon
 
 class QAction;
 class QLabel;
 class QLineEdit;
 
-class TLoginForm : public TPageForm {
+class TLoginForm : public Quillon::TPageForm {
     Q_OBJECT
 public:
     explicit TLoginForm(QWidget* parent = nullptr);

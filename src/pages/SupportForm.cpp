@@ -32,7 +32,7 @@ QPixmap supportPicture()
 
 } // namespace
 
-TSupportForm::TSupportForm(QWidget* parent) : TPageForm(parent)
+TSupportForm::TSupportForm(QWidget* parent) : Quillon::TPageForm(parent)
 {
     setObjectName(QStringLiteral("SupportForm"));
     setCaption(QStringLiteral("پشتیبانی سامانه"));

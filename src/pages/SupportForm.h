@@ -5,12 +5,12 @@
 
 namespace Quillon {
 class ActionButton;
-}
+} // namespace Quillon
 
 class QAction;
 class QLabel;
 
-class TSupportForm : public TPageForm {
+class TSupportForm : public Quillon::TPageForm {
     Q_OBJECT
 public:
     explicit TSupportForm(QWidget* parent = nullptr);

@@ -80,7 +80,7 @@ QString userMemberText(const Json& object, const char* name)
     if (it == object.end() || it->is_null())
         return QString();
     if (it->is_object() || it->is_array())
-        throw QuillonError(QStringLiteral("مقدار %1 در پاسخ سرور قابل خواندن به صورت متن نیست")
+        throw Quillon::QuillonError(QStringLiteral("مقدار %1 در پاسخ سرور قابل خواندن به صورت متن نیست")
                                .arg(QString::fromUtf8(name)));
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>());
@@ -92,7 +92,7 @@ qint32 requireWholeNumber(const Json& object, const char* name)
     const QString text = userMemberText(object, name);
     const auto value = Quillon::ParseWholeNumber(text);
     if (!value)
-        throw QuillonError(QStringLiteral("مقدار «%1» برای %2 عدد صحیح معتبر نیست")
+        throw Quillon::QuillonError(QStringLiteral("مقدار «%1» برای %2 عدد صحیح معتبر نیست")
                                .arg(text, QString::fromUtf8(name)));
     return *value;
 }
@@ -211,7 +211,7 @@ QString Api_GetActiveCode(const QString& mobile, bool& ok)
         };
         const Answer a = send(ApiMethod::GET, url, headers, std::nullopt, Quillon::ActiveCodeTimeoutMs());
         if (!a.sent)
-            throw QuillonError(a.error);
+            throw Quillon::QuillonError(a.error);
         // Only a successful status with a body means the code went out; an error page is not
         // a success whatever it says.
         if (a.status >= 200 && a.status < 300 && !a.body.isEmpty()) {
@@ -262,7 +262,7 @@ bool Api_GetRefreshToken(const QString& mobile, const QString& activeCode, QStri
         return false;
     }
     if (!answer.is_object())
-        throw QuillonError(QStringLiteral("پاسخ سرور یک شیء JSON نیست"));
+        throw Quillon::QuillonError(QStringLiteral("پاسخ سرور یک شیء JSON نیست"));
     const std::optional<QString> token = tokenMemberText(answer, "refreshToken");
     if (!token) {
         errormessage = QStringLiteral("refreshToken در پاسخ سرور وجود ندارد");
@@ -304,9 +304,9 @@ bool RenewAccessToken(QString& errormessage)
         return false;
     }
     try {
-        const Quillon::HttpHeaders headers = {{"Authorization", bearer(refreshToken).toUtf8()}};
+        const HttpHeaders headers = {{"Authorization", bearer(refreshToken).toUtf8()}};
         const Answer a = send(ApiMethod::POST, accountUrl(QStringLiteral("/Panel/api/AccountApi/GetAccessToken")),
-                              headers, std::nullopt, Quillon::AccountTimeoutMs());
+                              headers, std::nullopt, AccountTimeoutMs());
         if (!a.sent)
             throw QuillonError(a.error);
         if (a.status != 200) {
@@ -325,7 +325,7 @@ bool RenewAccessToken(QString& errormessage)
             errormessage = QStringLiteral("کلید accessToken در پاسخ JSON یافت نشد.");
             return false;
         }
-        const QDateTime expires = Quillon::AccountNow().addSecs(Quillon::kAccessTokenLifeSeconds);
+        const QDateTime expires = AccountNow().addSecs(kAccessTokenLifeSeconds);
         SessionState& s = Session();
         s.AccessToken = *token;
         s.AccessTokenExpiry = expires.toString(QLatin1String(kTimeFormat));
@@ -333,7 +333,7 @@ bool RenewAccessToken(QString& errormessage)
         g_expiryText = s.AccessTokenExpiry;
         return true;
     } catch (const std::exception& e) {
-        errormessage = QStringLiteral("خطا در دریافت توکن: ") + Quillon::InnermostMessage(e);
+        errormessage = QStringLiteral("خطا در دریافت توکن: ") + InnermostMessage(e);
         return false;
     } catch (...) {
         errormessage = QStringLiteral("خطا در دریافت توکن: ");
@@ -350,7 +350,7 @@ bool Api_GetUserInfo(QString& errormessage)
     errormessage.clear();
     const Quillon::ServiceCallGuard call;
     if (call.refused())
-        throw QuillonError(Quillon::BusyText());
+        throw Quillon::QuillonError(Quillon::BusyText());
     if (!CheckInternetConnection()) {
         errormessage = QStringLiteral("اتصال اینترنت برقرار نیست.");
         return false;
@@ -368,7 +368,7 @@ bool Api_GetUserInfo(QString& errormessage)
         const Answer a = send(ApiMethod::POST, accountUrl(QStringLiteral("/Panel/api/AccountApi/GetUserInfo")),
                               headers, std::nullopt, Quillon::AccountTimeoutMs());
         if (!a.sent)
-            throw QuillonError(a.error);
+            throw Quillon::QuillonError(a.error);
         if (a.status == 200) {
             const Json answer = parseJson(a.body);
             if (answer.is_discarded()) {
@@ -376,7 +376,7 @@ bool Api_GetUserInfo(QString& errormessage)
                 return false;
             }
             if (!answer.is_object())
-                throw QuillonError(QStringLiteral("پاسخ سرور یک شیء JSON نیست"));
+                throw Quillon::QuillonError(QStringLiteral("پاسخ سرور یک شیء JSON نیست"));
             const QString shop = userMemberText(answer, "shop");
             const QString name = userMemberText(answer, "name");
             const QString shopName = userMemberText(answer, "shopName");

@@ -46,10 +46,10 @@ void renewExpiredAccessToken()
     QString error;
     // This call holds the service-call guard already, so the renewal goes without one.
     if (!Quillon::RenewAccessToken(error))
-        throw QuillonError(error);
+        throw Quillon::QuillonError(error);
 }
 
-void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool loading,
+void execute(const QString& endpoint, ApiMethod method, Quillon::ResultTable* table, bool loading,
              const std::optional<QByteArray>& body, const QString& arrayField)
 {
     // Refused before anything is shown or touched: this may run from a timer or a queued call
@@ -57,7 +57,7 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
     // and that call's window and table are not ours to change.
     const Quillon::ServiceCallGuard call;
     if (call.refused())
-        throw QuillonError(Quillon::BusyText());
+        throw Quillon::QuillonError(Quillon::BusyText());
 
     PleaseWait wait(loading);
     if (table)
@@ -76,11 +76,11 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
             answer = Quillon::SendRequest(method, url, headers, body, Quillon::ApiTimeoutMs());
         if (answer.failed()) {
             if (answer.outcomeUnknown())
-                throw AnswerLostError(answer.errorText());
-            throw QuillonError(answer.errorText());
+                throw Quillon::AnswerLostError(answer.errorText());
+            throw Quillon::QuillonError(answer.errorText());
         }
         if (answer.status != 200)
-            throw QuillonError(QStringLiteral("API Error %1 - %2").arg(answer.status).arg(answer.reason));
+            throw Quillon::QuillonError(QStringLiteral("API Error %1 - %2").arg(answer.status).arg(answer.reason));
 
         // From here the service has answered 200, so it carried the request out: an answer we
         // cannot read (no JSON array or object, "Invalid JSON response format", or one the
@@ -88,8 +88,8 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
         try {
             Quillon::LoadJsonTextIntoTable(std::string_view(answer.body.constData(), std::size_t(answer.body.size())),
                                            arrayField, table, std::size_t(answer.body.capacity()));
-        } catch (const QuillonError& e) {
-            throw AnswerLostError(e.message());
+        } catch (const Quillon::QuillonError& e) {
+            throw Quillon::AnswerLostError(e.message());
         }
     } catch (...) {
         // No half-filled table after a failure, whichever step failed.
@@ -101,7 +101,7 @@ void execute(const QString& endpoint, ApiMethod method, ResultTable* table, bool
 
 } // namespace
 
-void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
+void Api_Execute(const QString& Endpoint, ApiMethod Method, Quillon::ResultTable* AMemTable, bool Loading,
                  const Quillon::Json* JSONBody, const QString& ArrayField)
 {
     std::optional<QByteArray> body;
@@ -110,13 +110,13 @@ void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTab
     execute(Endpoint, Method, AMemTable, Loading, body, ArrayField);
 }
 
-void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
+void Api_Execute(const QString& Endpoint, ApiMethod Method, Quillon::ResultTable* AMemTable, bool Loading,
                  const Quillon::Json& JSONBody, const QString& ArrayField)
 {
     Api_Execute(Endpoint, Method, AMemTable, Loading, &JSONBody, ArrayField);
 }
 
-void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
+void Api_Execute(const QString& Endpoint, ApiMethod Method, Quillon::ResultTable* AMemTable, bool Loading,
                  const QString& JSONBody, const QString& ArrayField)
 {
     if (JSONBody.isEmpty()) {
@@ -126,7 +126,7 @@ void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTab
     const QByteArray text = JSONBody.toUtf8();
     const Quillon::Json json = Quillon::ParseJson(text.constData(), std::size_t(text.size()));
     if (json.is_discarded())
-        throw QuillonError(QStringLiteral("متن درخواست JSON معتبری نیست"));
+        throw Quillon::QuillonError(QStringLiteral("متن درخواست JSON معتبری نیست"));
     Api_Execute(Endpoint, Method, AMemTable, Loading, &json, ArrayField);
 }
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
 namespace TLib {
 
@@ -26,12 +26,12 @@ namespace TLib {
 // A call started while another service call is under way (a timer or a queued call run while
 // the first one waits) is refused with Quillon::BusyText() before it shows the please-wait
 // window or touches its table.
-void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
+void Api_Execute(const QString& Endpoint, ApiMethod Method, Quillon::ResultTable* AMemTable, bool Loading,
                  const Quillon::Json* JSONBody = nullptr, const QString& ArrayField = {});
-void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
+void Api_Execute(const QString& Endpoint, ApiMethod Method, Quillon::ResultTable* AMemTable, bool Loading,
                  const Quillon::Json& JSONBody, const QString& ArrayField = {});
 // The body given as JSON text (empty text: no body); text that is not JSON throws.
-void Api_Execute(const QString& Endpoint, ApiMethod Method, ResultTable* AMemTable, bool Loading,
+void Api_Execute(const QString& Endpoint, ApiMethod Method, Quillon::ResultTable* AMemTable, bool Loading,
                  const QString& JSONBody, const QString& ArrayField = {});
 
 // Encodes one value for a query string: letters, digits and ! $ ' ( ) * - . @ _ stay, a blank

@@ -6,6 +6,8 @@
 #include <limits>
 #include <numeric>
 
+namespace Quillon {
+
 namespace {
 template <typename T>
 std::size_t heldBytes(const std::vector<T>& v)
@@ -233,3 +235,5 @@ std::size_t ColumnStore::bytes() const
     return sizeof(*this) + heldBytes(m_rows) + heldBytes(m_integers) + heldBytes(m_floats) + heldBytes(m_booleans)
         + m_text.capacity() + heldBytes(m_textEnds);
 }
+
+} // namespace Quillon

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace Quillon {
+
 class ColumnStore {
 public:
     explicit ColumnStore(FieldKind kind = FieldKind::Text) : m_kind(kind) {}
@@ -68,3 +70,5 @@ private:
     std::string m_text;
     std::vector<std::uint32_t> m_textEnds;
 };
+
+} // namespace Quillon

@@ -233,7 +233,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
         ~InFlight() { g_inFlight = false; }
     } inFlight;
     if (timeoutMs <= 0)
-        timeoutMs = Quillon::ApiTimeoutMs();
+        timeoutMs = ApiTimeoutMs();
 
     QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
     // HTTP/1.1 only: an HTTP/2 answer has no reason phrase, and the error texts show the status
@@ -338,9 +338,9 @@ bool SetExtraCaCertificates(const QString& path)
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificates(certificates);
     QSslConfiguration::setDefaultConfiguration(configuration);
-    Quillon::extraAuthorities().append(certificates);
+    extraAuthorities().append(certificates);
     // A fresh manager, so that no earlier verdict on a host's certificate is reused.
-    Quillon::ResetNetworkManager();
+    ResetNetworkManager();
     return true;
 }
 

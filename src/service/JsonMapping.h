@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
 namespace Quillon {
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <stdexcept>
 
+namespace Quillon {
+
 class QuillonError : public std::runtime_error {
 public:
     explicit QuillonError(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -19,7 +21,7 @@ public:
     using QuillonError::QuillonError;
 };
 
-namespace Quillon {
 // The message of the innermost exception of a nested chain (std::throw_with_nested).
 QString InnermostMessage(const std::exception& e);
-}
+
+} // namespace Quillon

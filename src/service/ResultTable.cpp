@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <limits>
 
+namespace Quillon {
+
 namespace {
 
 QString fieldNotFound(const QString& name)
@@ -555,3 +557,5 @@ QVariant ResultTable::ValueOf(int row, const QString& fieldName) const
         throw QuillonError(fieldNotFound(fieldName));
     return value(row, index);
 }
+
+} // namespace Quillon

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+namespace Quillon {
+
 class ColumnStore;
 class ResultTable;
 
@@ -182,3 +184,5 @@ private:
     bool m_changePending = false;
     bool m_loadPending = false;
 };
+
+} // namespace Quillon

@@ -50,7 +50,7 @@ void SaveSetting(const QString& strVarName, const QString& strValue)
     const bool written = damaged ? fileBytes(settings.fileName()) != *damaged
                                  : settings.status() == QSettings::NoError;
     if (!written)
-        throw QuillonError(QStringLiteral("ذخیره تنظیمات «%1» ممکن نشد").arg(strVarName));
+        throw Quillon::QuillonError(QStringLiteral("ذخیره تنظیمات «%1» ممکن نشد").arg(strVarName));
     Quillon::MakeSettingsPrivate(settings.fileName());
 }
 

@@ -292,7 +292,7 @@ private slots:
             try {
                 const QString result = TLib::StringToPrice(input);
                 QFAIL(qPrintable(QStringLiteral("no conversion error, got ") + result));
-            } catch (const QuillonError& e) {
+            } catch (const Quillon::QuillonError& e) {
                 QVERIFY(!e.message().isEmpty());
             }
         } else {

@@ -177,7 +177,7 @@ private slots:
         answerer.answer(u"Esc"_qs);
         auto handler = Quillon::Guarded([&] {
             try {
-                throw QuillonError(message);
+                throw Quillon::QuillonError(message);
             } catch (...) {
                 std::throw_with_nested(std::runtime_error("outer context"));
             }

@@ -21,13 +21,13 @@ using Quillon::Json;
 
 namespace {
 
-void declareOrderFields(ResultTable& table)
+void declareOrderFields(Quillon::ResultTable& table)
 {
-    table.AddField(QStringLiteral("personId"), FieldKind::LargeInt, QStringLiteral("ش پرسنل"));
-    table.AddField(QStringLiteral("personFullName"), FieldKind::Text, QStringLiteral("نام پرسنل"), 255);
-    table.AddField(QStringLiteral("sazmanName"), FieldKind::Text, QStringLiteral("سازمان"), 255);
-    table.AddField(QStringLiteral("sumProductPrice"), FieldKind::LargeInt, QStringLiteral("مبلغ فاکتور"));
-    table.AddField(QStringLiteral("hidden"), FieldKind::Boolean, QString());
+    table.AddField(QStringLiteral("personId"), Quillon::FieldKind::LargeInt, QStringLiteral("ش پرسنل"));
+    table.AddField(QStringLiteral("personFullName"), Quillon::FieldKind::Text, QStringLiteral("نام پرسنل"), 255);
+    table.AddField(QStringLiteral("sazmanName"), Quillon::FieldKind::Text, QStringLiteral("سازمان"), 255);
+    table.AddField(QStringLiteral("sumProductPrice"), Quillon::FieldKind::LargeInt, QStringLiteral("مبلغ فاکتور"));
+    table.AddField(QStringLiteral("hidden"), Quillon::FieldKind::Boolean, QString());
 }
 
 Json order(qint64 id, const char* name, const char* sazman, qint64 price)
@@ -38,7 +38,7 @@ Json order(qint64 id, const char* name, const char* sazman, qint64 price)
 // A shown order grid over a table with the order fields; the boolean field is hidden by the
 // name given (hiding ignores letter case).
 struct OrderGrid {
-    ResultTable table;
+    Quillon::ResultTable table;
     DataGrid grid;
     OrderGrid(QSize size, const QString& hiddenName = QStringLiteral("hidden"))
     {
@@ -87,7 +87,7 @@ private slots:
     void titlesAlignmentAndLook()
     {
         OrderGrid g({900, 400}, QStringLiteral("HIDDEN"));
-        ResultTable& table = g.table;
+        Quillon::ResultTable& table = g.table;
         DataGrid& grid = g.grid;
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
 
@@ -144,7 +144,7 @@ private slots:
     void narrowGridCutsTheLongestColumnsFirst()
     {
         OrderGrid g({420, 300});
-        ResultTable& table = g.table;
+        Quillon::ResultTable& table = g.table;
         DataGrid& grid = g.grid;
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         Json rows = Json::array();
@@ -165,7 +165,7 @@ private slots:
     void columnsFitTheWidth()
     {
         OrderGrid g({700, 300});
-        ResultTable& table = g.table;
+        Quillon::ResultTable& table = g.table;
         DataGrid& grid = g.grid;
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         Quillon::LoadJsonIntoTable(sampleOrders(), QString(), table);
@@ -246,7 +246,7 @@ private slots:
     {
         QFETCH(QString, search);
         QFETCH(QList<int>, records);
-        ResultTable table;
+        Quillon::ResultTable table;
         declareOrderFields(table);
         DataGrid grid;
         grid.setTable(&table);
@@ -271,7 +271,7 @@ private slots:
 
     void ctrlFAndTyping()
     {
-        ResultTable table;
+        Quillon::ResultTable table;
         declareOrderFields(table);
         QWidget window;
         auto* other = new QLineEdit(&window);
@@ -298,7 +298,7 @@ private slots:
     // no per-row signals.
     void oneResetPerLoad()
     {
-        ResultTable table;
+        Quillon::ResultTable table;
         declareOrderFields(table);
         DataGrid grid;
         grid.setTable(&table);

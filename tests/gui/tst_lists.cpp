@@ -67,7 +67,7 @@ QStringList columnTitles(const Quillon::DataGrid* grid)
 
 QString cell(const Quillon::DataGrid* grid, int row, const QString& field)
 {
-    const ResultTable* table = grid->table();
+    const Quillon::ResultTable* table = grid->table();
     const int column = table->FieldIndex(field);
     return grid->view()->model()->index(row, column).data().toString();
 }
@@ -473,7 +473,7 @@ void TestLists::productDiscountKind()
     QCOMPARE(requests[0].query, std::string());
 
     QCOMPARE(columnTitles(page->DBGrid1), kProductTitles);
-    ResultTable* table = page->FDMemTable1;
+    Quillon::ResultTable* table = page->FDMemTable1;
     QVERIFY(table->RecordCount() > 1);
     QSet<QString> kinds;
     for (int row = 0; row < table->RecordCount(); ++row) {
@@ -532,7 +532,7 @@ void TestLists::organisationFailureStopsTheShowStep()
     QCOMPARE(int(requests.size()), 1);
     QCOMPARE(requests[0].path, std::string("/Panel/api/ShopApi/GetAllSazman"));
 
-    TPageForm* page = Quillon::PageHost::instance().currentPage();
+    Quillon::TPageForm* page = Quillon::PageHost::instance().currentPage();
     QVERIFY(page);
     QVERIFY(!qobject_cast<TMainMenuForm*>(page));
     auto* combo = page->findChild<Quillon::ValueComboBox*>(u"sazmanCombo"_qs);
@@ -559,7 +559,7 @@ void TestLists::escReturnsHome()
     QFETCH(QString, action);
     m_main->findChild<QAction*>(action)->trigger();
     QCoreApplication::processEvents();
-    TPageForm* page = Quillon::PageHost::instance().currentPage();
+    Quillon::TPageForm* page = Quillon::PageHost::instance().currentPage();
     auto* grid = page->findChild<Quillon::DataGrid*>(u"DBGrid1"_qs);
     QVERIFY(grid);
     grid->view()->setFocus();
@@ -601,7 +601,7 @@ void TestLists::settlement()
     m_session->sandbox.closeSettlements();
     if (status != 0)
         m_session->sandbox.failNext("RequestPayShop", status, {}, body.toStdString());
-    TPageForm* before = Quillon::PageHost::instance().currentPage();
+    Quillon::TPageForm* before = Quillon::PageHost::instance().currentPage();
 
     DialogAnswerer dialogs;
     dialogs.answer(yes ? u"bitbtn2"_qs : u"bitbtn1"_qs);

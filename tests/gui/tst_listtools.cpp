@@ -37,14 +37,14 @@ using namespace QuillonTest;
 
 namespace {
 
-void declareFields(ResultTable& table)
+void declareFields(Quillon::ResultTable& table)
 {
-    table.AddField(QStringLiteral("personId"), FieldKind::LargeInt, QStringLiteral("ش پرسنل"));
-    table.AddField(QStringLiteral("personFullName"), FieldKind::Text, QStringLiteral("نام پرسنل"), 255);
-    table.AddField(QStringLiteral("orderShamsiDate"), FieldKind::Text, QStringLiteral("تاریخ سفارش"), 255);
-    table.AddField(QStringLiteral("sumProductPrice"), FieldKind::LargeInt, QStringLiteral("مبلغ فاکتور"));
-    table.AddField(QStringLiteral("payInShop"), FieldKind::LargeInt, QStringLiteral("پرداخت در محل"));
-    table.AddField(QStringLiteral("secret"), FieldKind::Text, QStringLiteral("پنهان"), 255);
+    table.AddField(QStringLiteral("personId"), Quillon::FieldKind::LargeInt, QStringLiteral("ش پرسنل"));
+    table.AddField(QStringLiteral("personFullName"), Quillon::FieldKind::Text, QStringLiteral("نام پرسنل"), 255);
+    table.AddField(QStringLiteral("orderShamsiDate"), Quillon::FieldKind::Text, QStringLiteral("تاریخ سفارش"), 255);
+    table.AddField(QStringLiteral("sumProductPrice"), Quillon::FieldKind::LargeInt, QStringLiteral("مبلغ فاکتور"));
+    table.AddField(QStringLiteral("payInShop"), Quillon::FieldKind::LargeInt, QStringLiteral("پرداخت در محل"));
+    table.AddField(QStringLiteral("secret"), Quillon::FieldKind::Text, QStringLiteral("پنهان"), 255);
 }
 
 Json order(qint64 id, const char* name, const char* date, Json price, qint64 paid)
@@ -67,7 +67,7 @@ Json sampleOrders()
 }
 
 struct Grid {
-    ResultTable table;
+    Quillon::ResultTable table;
     DataGrid grid;
     explicit Grid(const Json& rows = sampleOrders())
     {

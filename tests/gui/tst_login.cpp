@@ -20,7 +20,7 @@ using QuillonTest::SandboxSession;
 namespace sb = halvora::sandbox;
 
 namespace {
-TPageForm* current() { return Quillon::PageHost::instance().currentPage(); }
+Quillon::TPageForm* current() { return Quillon::PageHost::instance().currentPage(); }
 TLoginForm* loginPage() { return qobject_cast<TLoginForm*>(current()); }
 const QString kShopUser = QString::fromLatin1(sb::kShopUserMobile);
 

@@ -33,15 +33,15 @@ namespace sb = halvora::sandbox;
 
 namespace {
 
-TPageForm* current() { return Quillon::PageHost::instance().currentPage(); }
+Quillon::TPageForm* current() { return Quillon::PageHost::instance().currentPage(); }
 
 // A page that counts its show handler runs and can fail in it or open another page from it.
-class TProbeForm : public TPageForm {
+class TProbeForm : public Quillon::TPageForm {
 public:
     static inline int shows = 0;
     static inline bool failOnShow = false;
     static inline bool openHomeOnShow = false;
-    explicit TProbeForm(QWidget* parent = nullptr) : TPageForm(parent)
+    explicit TProbeForm(QWidget* parent = nullptr) : Quillon::TPageForm(parent)
     {
         setCaption(u"صفحه آزمایشی"_qs);
         auto* layout = new QVBoxLayout(this);
@@ -58,7 +58,7 @@ protected:
         if (openHomeOnShow)
             TLib::Show<TMainMenuForm>();
         if (failOnShow)
-            throw QuillonError(u"خطای آزمایشی در نمایش صفحه"_qs);
+            throw Quillon::QuillonError(u"خطای آزمایشی در نمایش صفحه"_qs);
     }
 };
 
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(firstGuard && !firstGuard->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!firstGuard);
-        QCOMPARE(w->TabSheet1->findChildren<TPageForm*>().size(), 1);
+        QCOMPARE(w->TabSheet1->findChildren<Quillon::TPageForm*>().size(), 1);
         QCOMPARE(w->MainControl->tabText(0), u"صفحه آزمایشی"_qs);
         TLib::Show<TSupportForm>();
         QCOMPARE(w->MainControl->tabText(0), u"پشتیبانی سامانه"_qs);
@@ -312,7 +312,7 @@ private slots:
         QTRY_VERIFY(qobject_cast<TMainMenuForm*>(current()));
         QCOMPARE(w->MainControl->tabText(0), u"صفحه اصلي"_qs);
         // The home page has no return button: Esc leaves it where it is.
-        TPageForm* home = current();
+        Quillon::TPageForm* home = current();
         QTest::keyClick(home, Qt::Key_Escape);
         QCOMPARE(current(), home);
     }
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(w->MainControl->tabText(0), u"صفحه اصلي"_qs);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!probe);
-        QCOMPARE(w->TabSheet1->findChildren<TPageForm*>().size(), 1);
+        QCOMPARE(w->TabSheet1->findChildren<Quillon::TPageForm*>().size(), 1);
     }
 
     void modalDialogDimsTheMainWindow()

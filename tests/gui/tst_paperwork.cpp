@@ -61,7 +61,7 @@ const char* kOrderAnswer = R"({"orderId": 5123, "personFullName": "مریم اح
   "sumPrice": 2500000, "offUse": 500000, "offPrice": 300000, "vamPrice": 150000, "walletPrice": 50000,
   "remainPrice": 1500000})";
 
-void load(ResultTable& table, const char* json)
+void load(Quillon::ResultTable& table, const char* json)
 {
     LoadJsonIntoTable(ParseJson(json, std::strlen(json)), QString(), table);
 }
@@ -203,7 +203,7 @@ private slots:
     // A value the source lacks leaves its line out; what it has is taken as it is.
     void receiptTakesOnlyWhatTheSourceHas()
     {
-        ResultTable order;
+        Quillon::ResultTable order;
         load(order, kOrderAnswer);
         const Receipt full = ReceiptFromOrder(order, u"شرکت نمونه"_qs, u"نام دیگر"_qs);
         QCOMPARE(full.shopName, u"کلینیک آوا"_qs);
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(full.amounts.size(), 6);
         QCOMPARE(full.amount(ReceiptLabels::CashRemainder())->value, 1500000);
 
-        ResultTable odd;
+        Quillon::ResultTable odd;
         load(odd, R"({"personFullName": null, "productName": "خدمت", "sumPrice": "2500000.5", "offUse": null,
                      "offPrice": "abc", "vamPrice": true, "remainPrice": " 700 "})");
         const Receipt partial = ReceiptFromOrder(odd, QString(), u"فروشگاه"_qs);
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(partial.amount(ReceiptLabels::CashRemainder())->value, 700);
 
         // A list row without an order id (the list need not carry one) and without its cash.
-        ResultTable list;
+        Quillon::ResultTable list;
         load(list, R"([{"personFullName": "علی رضایی", "sazmanName": "سازمان آب", "productName": "عینک",
                         "orderShamsiDate": "1405/09/20", "orderNumber": 2, "sumProductPrice": 12000000,
                         "sumMyPrice": 9600000, "payInShop": null, "notPayInShop": 2400000}])");
@@ -250,7 +250,7 @@ private slots:
     {
         QFETCH(int, layout);
         const auto paper = PaperLayout(layout);
-        ResultTable order;
+        Quillon::ResultTable order;
         load(order, kOrderAnswer);
         const ReceiptDocument document(ReceiptFromOrder(order, u"شرکت نمونه"_qs, QString()));
         const QString name = paper == PaperLayout::Roll80 ? u"receipt-roll"_qs : u"receipt-a4"_qs;
@@ -283,7 +283,7 @@ private slots:
     // A list row's receipt prints the four list amounts and leaves out what the row lacks.
     void listRowReceiptPdf()
     {
-        ResultTable list;
+        Quillon::ResultTable list;
         load(list, R"([{"orderId": 77, "personFullName": "مریم احمدی", "sazmanName": "سازمان آب",
                         "productName": "عینک", "orderShamsiDate": "1405/09/20", "orderNumber": 2,
                         "sumProductPrice": 12000000, "sumMyPrice": 9600000, "payInShop": null,
@@ -302,7 +302,7 @@ private slots:
     // A PDF that cannot be written and a printer that will not start each end in their message.
     void printingFailuresAreReported()
     {
-        ResultTable order;
+        Quillon::ResultTable order;
         load(order, kOrderAnswer);
         const ReceiptDocument document(ReceiptFromOrder(order, QString(), QString()));
         const QString path = m_dir.filePath(u"no-such-folder/receipt.pdf"_qs);
@@ -331,7 +331,7 @@ private slots:
     // Odd rows count as orders; their missing amounts count as nothing and are reported.
     void dayReportToleratesOddRows()
     {
-        ResultTable orders;
+        Quillon::ResultTable orders;
         load(orders, R"([
             {"orderId": 1, "productName": "عینک", "sazmanName": "آب", "orderShamsiDate": "1405/09/21",
              "sumProductPrice": 1000, "sumMyPrice": 800, "payInShop": 150, "notPayInShop": 50, "orderTime": "09:05:00"},
@@ -341,7 +341,7 @@ private slots:
              "notPayInShop": 50},
             {"productName": "عینک", "sazmanName": "آب", "sumProductPrice": 5, "sumMyPrice": 5, "payInShop": 5,
              "notPayInShop": 5, "orderTime": "25:00"}])");
-        ResultTable cash;
+        Quillon::ResultTable cash;
         load(cash, R"([{"transactionId": 9, "amount": 150, "orderId": 1, "time": "09:05:00"},
                        {"transactionId": 10, "amount": null, "orderId": 2, "time": "14:30:00"}])");
         DayReportBuilder builder(kDay, kDay);
@@ -368,7 +368,7 @@ private slots:
         QVERIFY(!DayReportTexts::Notes(r).isEmpty());
 
         // An answer that is no list of orders or receipts adds nothing.
-        ResultTable error;
+        Quillon::ResultTable error;
         load(error, R"({"status": false, "message": "خطا"})");
         QCOMPARE(builder.addOrders(error), 0);
         QCOMPARE(builder.addCashReceipts(error), 0);
@@ -378,7 +378,7 @@ private slots:
     // A range buckets by day; dates outside it or unreadable are not charted but still summed.
     void dayReportRangeBucketsByDay()
     {
-        ResultTable orders;
+        Quillon::ResultTable orders;
         load(orders, R"([{"orderShamsiDate": "1403/12/29", "sumProductPrice": 1, "sumMyPrice": 1, "payInShop": 1, "notPayInShop": 1},
                          {"orderShamsiDate": "1404/1/1", "sumProductPrice": 1, "sumMyPrice": 1, "payInShop": 1, "notPayInShop": 1},
                          {"orderShamsiDate": "1404/01/02", "sumProductPrice": 1, "sumMyPrice": 1, "payInShop": 1, "notPayInShop": 1},
@@ -403,7 +403,7 @@ private slots:
 
         // A month's chart as the page shows it, for a person to look at.
         DayReportBuilder month({1405, 9, 1, true}, {1405, 9, 30, true});
-        ResultTable many;
+        Quillon::ResultTable many;
         QByteArray rows = "[";
         for (int i = 0; i < 300; ++i)
             rows += QByteArray(i ? "," : "") + "{\"orderShamsiDate\":\"1405/09/" + QByteArray::number(1 + (i * i + i / 7) % 30).rightJustified(2, '0') + "\"}";
@@ -474,7 +474,7 @@ private slots:
         server.enqueue(200, page({}));
         DialogAnswerer answerer;
         answerer.answer(u"bitbtn1"_qs);
-        auto* form = TLib::Show<TDayReportForm>();
+        auto* form = TLib::Show<Quillon::TDayReportForm>();
         QVERIFY(form->report());
         QCOMPARE(form->OrderCountLabel->text(), u"1"_qs);
         server.enqueue(500, "{}");
@@ -491,7 +491,7 @@ private slots:
         answerer.answer(u"bitbtn1"_qs);
         form->aRefresh->trigger();
         QCOMPARE(server.requestCount(), sent);
-        QCOMPARE(answerer.answered().last().text, TDayReportForm::InvalidRangeText());
+        QCOMPARE(answerer.answered().last().text, Quillon::TDayReportForm::InvalidRangeText());
         PageHost::instance().setArea(nullptr, nullptr);
     }
 
@@ -512,7 +512,7 @@ private slots:
         QVERIFY2(expected.count > 1, "the sandbox has no final orders today");
 
         DialogAnswerer answerer;
-        auto* form = TLib::Show<TDayReportForm>();
+        auto* form = TLib::Show<Quillon::TDayReportForm>();
         QCOMPARE(answerer.answered().size(), 0);
         QVERIFY(form->report());
         const DayReport& r = *form->report();
@@ -707,21 +707,21 @@ private:
     // The whole road of a new order for the buyer with little credit, paid at once.
     static void makeOrderNow(ShopPageArea& area)
     {
-        ResultTable preview;
+        Quillon::ResultTable preview;
         TLib::Api_Execute(u"/Panel/api/ShopApi/GetPersonByMobile?mobile="_qs + QString::fromLatin1(sb::kPoorBuyerMobile),
                           ApiMethod::GET, &preview, false);
         QCOMPARE(preview.RecordCount(), 1);
         const QString person = preview.FieldByName(u"personId"_qs).AsString();
-        ResultTable code;
+        Quillon::ResultTable code;
         TLib::Api_Execute(u"/Panel/api/ShopApi/GetAcceptCode?personId="_qs + person, ApiMethod::POST, &code, false);
         QVERIFY(code.FieldByName(u"status"_qs).AsBoolean());
-        ResultTable order;
+        Quillon::ResultTable order;
         TLib::Api_Execute(u"/Panel/api/ShopApi/CreateOrder?personId="_qs + person
                               + u"&productId=102&orderNumber=1&productPrice=4000000"_qs,
                           ApiMethod::POST, &order, false);
         QCOMPARE(order.RecordCount(), 1);
         QVERIFY(order.FieldByName(u"remainPrice"_qs).AsLargeInt() > 0);
-        ResultTable paid;
+        Quillon::ResultTable paid;
         TLib::Api_Execute(u"/Panel/api/ShopApi/PayOrder?orderId="_qs + order.FieldByName(u"orderId"_qs).AsString(),
                           ApiMethod::POST, &paid, false);
         QVERIFY(paid.FieldByName(u"status"_qs).AsBoolean());

@@ -134,7 +134,7 @@ void TestRezerve::lookupAndAccept()
     QCOMPARE(activeTab(page), QStringLiteral("TabSheet3"));
 
     // The twelve boxes: texts as received, amounts grouped.
-    const ResultTable* t = page->OrderQuery;
+    const Quillon::ResultTable* t = page->OrderQuery;
     QCOMPARE(t->RecordCount(), 1);
     auto field = [t](const char* name) { return t->ValueOf(0, QString::fromLatin1(name)).toString(); };
     const std::pair<QLineEdit*, QString> asReceived[] = {

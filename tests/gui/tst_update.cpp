@@ -194,7 +194,7 @@ private slots:
     void unreachableVersionServerIsAnError()
     {
         Quillon::SetUpdateOrigin(u"http://127.0.0.1:1"_qs);
-        QVERIFY_THROWS_EXCEPTION(QuillonError, Quillon::FetchUpdateVerdict(u"1405/01/01"_qs, 2000));
+        QVERIFY_THROWS_EXCEPTION(Quillon::QuillonError, Quillon::FetchUpdateVerdict(u"1405/01/01"_qs, 2000));
         Quillon::SetUpdateOrigin(QString());
     }
 

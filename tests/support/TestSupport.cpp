@@ -72,7 +72,7 @@ QString FailureOf(const std::function<void()>& call)
 {
     try {
         call();
-    } catch (const QuillonError& e) {
+    } catch (const Quillon::QuillonError& e) {
         return e.message();
     }
     return QStringLiteral("<no error>");

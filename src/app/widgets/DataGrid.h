@@ -26,7 +26,7 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 class QPushButton;
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
 namespace Quillon {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
 namespace Quillon {
 

@@ -64,9 +64,9 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
-    void selectionChanged(const Quillon::SolarDay& day);
+    void selectionChanged(const SolarDay& day);
     // Double click or Enter on the selected day.
-    void activated(const Quillon::SolarDay& day);
+    void activated(const SolarDay& day);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,7 +102,7 @@ public:
     void chooseMonth(int month);
 
 signals:
-    void picked(const Quillon::SolarDay& day);
+    void picked(const SolarDay& day);
 
 private:
     void refreshTitle();

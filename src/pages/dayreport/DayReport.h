@@ -14,7 +14,7 @@
 
 #include <optional>
 
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
 namespace Quillon {
 

@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace Quillon {
+
 using namespace Quillon;
 
 namespace {
@@ -250,3 +252,5 @@ void TDayReportForm::aSavePdfExecute()
 }
 
 void TDayReportForm::aReturnExecute() { ReturnHome(); }
+
+} // namespace Quillon

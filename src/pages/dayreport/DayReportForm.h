@@ -13,9 +13,9 @@ class QLabel;
 class QTableWidget;
 
 namespace Quillon {
+
 class DayReportChartView;
 class SolarDatePicker;
-}
 
 class TDayReportForm : public TPageForm {
     Q_OBJECT
@@ -27,8 +27,8 @@ public:
     QAction* aPrint = nullptr;     // "چاپ", Ctrl+P
     QAction* aSavePdf = nullptr;   // "ذخیره PDF"
     QAction* aReturn = nullptr;
-    Quillon::SolarDatePicker* DateEdit1 = nullptr;
-    Quillon::SolarDatePicker* DateEdit2 = nullptr;
+    SolarDatePicker* DateEdit1 = nullptr;
+    SolarDatePicker* DateEdit2 = nullptr;
     QLabel* OrderCountLabel = nullptr;
     QLabel* InvoiceSumLabel = nullptr;
     QLabel* ShopShareSumLabel = nullptr;
@@ -38,10 +38,10 @@ public:
     QLabel* NotesLabel = nullptr;
     QTableWidget* ProductTable = nullptr;
     QTableWidget* SazmanTable = nullptr;
-    Quillon::DayReportChartView* ChartView = nullptr;
+    DayReportChartView* ChartView = nullptr;
 
     // The report shown, if any.
-    const std::optional<Quillon::DayReport>& report() const { return m_report; }
+    const std::optional<DayReport>& report() const { return m_report; }
 
     void aRefreshExecute();
     void aPrintExecute();
@@ -56,7 +56,9 @@ protected:
     void FormShow() override;
 
 private:
-    void showReport(const Quillon::DayReport& report);
+    void showReport(const DayReport& report);
     void clear();
-    std::optional<Quillon::DayReport> m_report;
+    std::optional<DayReport> m_report;
 };
+
+} // namespace Quillon

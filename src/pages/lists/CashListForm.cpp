@@ -21,7 +21,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TCashListForm::TCashListForm(QWidget* parent) : TPageForm(parent)
+TCashListForm::TCashListForm(QWidget* parent) : Quillon::TPageForm(parent)
 {
     setObjectName(QStringLiteral("CashListForm"));
 
@@ -85,15 +85,15 @@ TCashListForm::TCashListForm(QWidget* parent) : TPageForm(parent)
     for (QLineEdit* edit : {DateEdit1->lineEdit(), DateEdit2->lineEdit(), OrderIdEdit, FamilyEdit})
         connect(edit, &QLineEdit::returnPressed, aRefresh, &QAction::trigger);
 
-    FDMemTable1 = new ResultTable(this);
+    FDMemTable1 = new Quillon::ResultTable(this);
     FDMemTable1->setObjectName(QStringLiteral("FDMemTable1"));
-    FDMemTable1->AddField(QStringLiteral("transactionId"), FieldKind::LargeInt, QStringLiteral("ش تراکنش"));
-    FDMemTable1->AddField(QStringLiteral("personFullName"), FieldKind::Text, QStringLiteral("نام پرسنل"), 255);
-    FDMemTable1->AddField(QStringLiteral("sazmanName"), FieldKind::Text, QStringLiteral("سازمان"), 255);
-    FDMemTable1->AddField(QStringLiteral("shamsiDate"), FieldKind::Text, QStringLiteral("تاریخ"), 255);
-    FDMemTable1->AddField(QStringLiteral("time"), FieldKind::Text, QStringLiteral("زمان"), 255);
-    FDMemTable1->AddField(QStringLiteral("transactionCmnt"), FieldKind::Text, QStringLiteral("توضیحات"), 255);
-    FDMemTable1->AddField(QStringLiteral("amount"), FieldKind::LargeInt, QStringLiteral("مبلغ تراکنش"));
+    FDMemTable1->AddField(QStringLiteral("transactionId"), Quillon::FieldKind::LargeInt, QStringLiteral("ش تراکنش"));
+    FDMemTable1->AddField(QStringLiteral("personFullName"), Quillon::FieldKind::Text, QStringLiteral("نام پرسنل"), 255);
+    FDMemTable1->AddField(QStringLiteral("sazmanName"), Quillon::FieldKind::Text, QStringLiteral("سازمان"), 255);
+    FDMemTable1->AddField(QStringLiteral("shamsiDate"), Quillon::FieldKind::Text, QStringLiteral("تاریخ"), 255);
+    FDMemTable1->AddField(QStringLiteral("time"), Quillon::FieldKind::Text, QStringLiteral("زمان"), 255);
+    FDMemTable1->AddField(QStringLiteral("transactionCmnt"), Quillon::FieldKind::Text, QStringLiteral("توضیحات"), 255);
+    FDMemTable1->AddField(QStringLiteral("amount"), Quillon::FieldKind::LargeInt, QStringLiteral("مبلغ تراکنش"));
     DBGrid1 = new Quillon::DataGrid(frame.middle);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setTable(FDMemTable1);

@@ -5,7 +5,7 @@
 #include "app/PageHost.h"
 
 class QLabel;
-class ResultTable;
+namespace Quillon { class ResultTable; }
 class QAction;
 namespace Quillon {
 class ActionButton;
@@ -13,11 +13,11 @@ class DataGrid;
 class DatePresetButton;
 class SolarDatePicker;
 class ValueComboBox;
-}
+} // namespace Quillon
 
 class QLineEdit;
 
-class TCashListForm : public TPageForm {
+class TCashListForm : public Quillon::TPageForm {
     Q_OBJECT
 public:
     explicit TCashListForm(QWidget* parent = nullptr);
@@ -34,7 +34,7 @@ public:
     Quillon::ActionButton* Button1 = nullptr;   // "بازگشت"
     Quillon::DatePresetButton* RangeButton = nullptr;
     Quillon::DataGrid* DBGrid1 = nullptr;
-    ResultTable* FDMemTable1 = nullptr;
+    Quillon::ResultTable* FDMemTable1 = nullptr;
 
     static QString Endpoint();
 

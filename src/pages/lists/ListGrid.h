@@ -2,7 +2,7 @@
 // How a list page sets up its grid: the remembered layout and the export's name.
 #include <QString>
 
-class TPageForm;
+namespace Quillon { class TPageForm; }
 
 namespace Quillon {
 

@@ -42,7 +42,6 @@ void DeclareOrderFields(ResultTable* table)
     table->AddField(QStringLiteral("notPayInShop"), FieldKind::LargeInt, QStringLiteral("مانده سرویس دهنده"));
 }
 
-} // namespace Quillon
 
 // ---- the twin order-list page ----------------------------------------------------------------
 
@@ -54,36 +53,36 @@ TOrderListBaseForm::TOrderListBaseForm(QWidget* parent, const QString& caption, 
 
     aRefresh = new QAction(QStringLiteral("فیلتر"), this);
     aRefresh->setObjectName(QStringLiteral("aRefresh"));
-    Quillon::OnTriggered(aRefresh, [this] { aRefreshExecute(); });
+    OnTriggered(aRefresh, [this] { aRefreshExecute(); });
     aReturn = new QAction(QStringLiteral("بازگشت"), this);
     aReturn->setObjectName(QStringLiteral("aReturn"));
-    Quillon::OnTriggered(aReturn, [this] { aReturnExecute(); });
+    OnTriggered(aReturn, [this] { aReturnExecute(); });
 
-    const Quillon::ListPageFrame frame = Quillon::BuildListPageFrame(this, aReturn, caption);
+    const ListPageFrame frame = BuildListPageFrame(this, aReturn, caption);
     Button1 = frame.returnButton;
 
-    QFrame* filters = Quillon::PageBand(frame.middle, QStringLiteral("FilterPanel"), QStringLiteral("#EBEBEB"));
+    QFrame* filters = PageBand(frame.middle, QStringLiteral("FilterPanel"), QStringLiteral("#EBEBEB"));
     auto* bar = new QHBoxLayout(filters);
     bar->setContentsMargins(8, 5, 8, 5);
     bar->setSpacing(6);
 
-    DateEdit1 = new Quillon::SolarDatePicker(filters);
+    DateEdit1 = new SolarDatePicker(filters);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit2 = new Quillon::SolarDatePicker(filters);
+    DateEdit2 = new SolarDatePicker(filters);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
-    sazmanLabel = Quillon::FilterLabel(QStringLiteral("سازمان :"), filters, "Label3");
-    sazmanCombo = new Quillon::ValueComboBox(filters);
+    sazmanLabel = FilterLabel(QStringLiteral("سازمان :"), filters, "Label3");
+    sazmanCombo = new ValueComboBox(filters);
     sazmanCombo->setObjectName(QStringLiteral("sazmanCombo"));
     sazmanCombo->setMinimumWidth(180);
-    Button2 = new Quillon::ActionButton(aRefresh, filters);
+    Button2 = new ActionButton(aRefresh, filters);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setMinimumWidth(90);
-    RangeButton = new Quillon::DatePresetButton(DateEdit1, DateEdit2, aRefresh, QString::fromLatin1(objectName), filters);
+    RangeButton = new DatePresetButton(DateEdit1, DateEdit2, aRefresh, QString::fromLatin1(objectName), filters);
 
-    bar->addWidget(Quillon::FilterLabel(QStringLiteral("ازتاریخ :"), filters, "Label1"));
+    bar->addWidget(FilterLabel(QStringLiteral("ازتاریخ :"), filters, "Label1"));
     bar->addWidget(DateEdit1);
     bar->addSpacing(12);
-    bar->addWidget(Quillon::FilterLabel(QStringLiteral("تا تاریخ :"), filters, "Label2"));
+    bar->addWidget(FilterLabel(QStringLiteral("تا تاریخ :"), filters, "Label2"));
     bar->addWidget(DateEdit2);
     bar->addWidget(RangeButton);
     bar->addSpacing(12);
@@ -98,17 +97,17 @@ TOrderListBaseForm::TOrderListBaseForm(QWidget* parent, const QString& caption, 
     frame.middleLayout->addWidget(filters);
 
     // Enter in a date box runs the filter it feeds.
-    for (Quillon::SolarDatePicker* picker : {DateEdit1, DateEdit2})
+    for (SolarDatePicker* picker : {DateEdit1, DateEdit2})
         connect(picker->lineEdit(), &QLineEdit::returnPressed, aRefresh, &QAction::trigger);
 
     FDMemTable1 = new ResultTable(this);
     FDMemTable1->setObjectName(QStringLiteral("FDMemTable1"));
-    Quillon::DeclareOrderFields(FDMemTable1);
-    DBGrid1 = new Quillon::DataGrid(frame.middle);
+    DeclareOrderFields(FDMemTable1);
+    DBGrid1 = new DataGrid(frame.middle);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setTable(FDMemTable1);
-    DBGrid1->setAmountFields(Quillon::OrderAmountFields());
-    Quillon::SetUpListGrid(DBGrid1, this, DateEdit1, DateEdit2);
+    DBGrid1->setAmountFields(OrderAmountFields());
+    SetUpListGrid(DBGrid1, this, DateEdit1, DateEdit2);
     frame.middleLayout->addWidget(DBGrid1, 1);
 }
 
@@ -118,14 +117,16 @@ void TOrderListBaseForm::FormShow()
         DateEdit1->setText(Session().TodayDate);
         DateEdit2->setText(Session().TodayDate);
     }
-    Quillon::LoadOrganisations(sazmanCombo);
+    LoadOrganisations(sazmanCombo);
     aRefreshExecute();
 }
 
 void TOrderListBaseForm::aRefreshExecute()
 {
-    const QString query = Quillon::OrderListQuery({DateEdit1->text(), DateEdit2->text(), sazmanCombo->value()});
+    const QString query = OrderListQuery({DateEdit1->text(), DateEdit2->text(), sazmanCombo->value()});
     TLib::Api_Execute(m_endpoint + query, ApiMethod::GET, FDMemTable1, true);
 }
 
 void TOrderListBaseForm::aReturnExecute() { ReturnHome(); }
+
+} // namespace Quillon

@@ -7,9 +7,11 @@
 
 class QAction;
 class QLabel;
-class ResultTable;
 
 namespace Quillon {
+
+class ResultTable;
+
 class ActionButton;
 class DataGrid;
 class DatePresetButton;
@@ -22,7 +24,6 @@ void DeclareOrderFields(ResultTable* table);
 // The money fields of the order grid: summed under the grid and exported as grouped numbers.
 QStringList OrderAmountFields();
 
-} // namespace Quillon
 
 // The common body of the final-orders and reserved-orders pages: a date range, a hidden
 // organisation filter, the "فیلتر" button and the order grid. The subclasses choose the
@@ -32,14 +33,14 @@ class TOrderListBaseForm : public TPageForm {
 public:
     QAction* aRefresh = nullptr;
     QAction* aReturn = nullptr;
-    Quillon::SolarDatePicker* DateEdit1 = nullptr;
-    Quillon::SolarDatePicker* DateEdit2 = nullptr;
+    SolarDatePicker* DateEdit1 = nullptr;
+    SolarDatePicker* DateEdit2 = nullptr;
     QLabel* sazmanLabel = nullptr;
-    Quillon::ValueComboBox* sazmanCombo = nullptr;
-    Quillon::ActionButton* Button2 = nullptr;   // "فیلتر"
-    Quillon::ActionButton* Button1 = nullptr;   // "بازگشت"
-    Quillon::DatePresetButton* RangeButton = nullptr;
-    Quillon::DataGrid* DBGrid1 = nullptr;
+    ValueComboBox* sazmanCombo = nullptr;
+    ActionButton* Button2 = nullptr;   // "فیلتر"
+    ActionButton* Button1 = nullptr;   // "بازگشت"
+    DatePresetButton* RangeButton = nullptr;
+    DataGrid* DBGrid1 = nullptr;
     ResultTable* FDMemTable1 = nullptr;
 
     QString endpoint() const { return m_endpoint; }
@@ -56,3 +57,5 @@ private:
     QString m_endpoint;
     bool m_startAtToday = false;
 };
+
+} // namespace Quillon

@@ -13,11 +13,11 @@
 #include <QTableView>
 
 TOrderListForm::TOrderListForm(QWidget* parent)
-    : TOrderListBaseForm(parent, QStringLiteral("لیست سفارشات قطعی"), Endpoint(), true, "OrderListForm")
+    : Quillon::TOrderListBaseForm(parent, QStringLiteral("لیست سفارشات قطعی"), Endpoint(), true, "OrderListForm")
 {
     // The order's number, when the service sends it, goes on the receipt; the grid keeps its
     // columns.
-    FDMemTable1->AddField(QStringLiteral("orderId"), FieldKind::LargeInt, QStringLiteral("ش سفارش"));
+    FDMemTable1->AddField(QStringLiteral("orderId"), Quillon::FieldKind::LargeInt, QStringLiteral("ش سفارش"));
     DBGrid1->hideField(QStringLiteral("orderId"));
 
     aPrintReceipt = Quillon::MakePrintAction(this, QStringLiteral("چاپ رسید"), "aPrintReceipt");

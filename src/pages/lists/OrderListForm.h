@@ -7,9 +7,9 @@
 class QAction;
 namespace Quillon {
 class ActionButton;
-}
+} // namespace Quillon
 
-class TOrderListForm : public TOrderListBaseForm {
+class TOrderListForm : public Quillon::TOrderListBaseForm {
     Q_OBJECT
 public:
     explicit TOrderListForm(QWidget* parent = nullptr);

@@ -10,7 +10,7 @@
 #include <QAction>
 #include <QVBoxLayout>
 
-TProductListForm::TProductListForm(QWidget* parent) : TPageForm(parent)
+TProductListForm::TProductListForm(QWidget* parent) : Quillon::TPageForm(parent)
 {
     setObjectName(QStringLiteral("ProductListForm"));
 
@@ -21,16 +21,16 @@ TProductListForm::TProductListForm(QWidget* parent) : TPageForm(parent)
     const Quillon::ListPageFrame frame = Quillon::BuildListPageFrame(this, aReturn, QStringLiteral("لیست محصولات"));
     Button1 = frame.returnButton;
 
-    FDMemTable1 = new ResultTable(this);
+    FDMemTable1 = new Quillon::ResultTable(this);
     FDMemTable1->setObjectName(QStringLiteral("FDMemTable1"));
-    FDMemTable1->AddField(QStringLiteral("productId"), FieldKind::LargeInt, QStringLiteral("شماره"));
-    FDMemTable1->AddField(QStringLiteral("productName"), FieldKind::Text, QStringLiteral("نام محصول"), 255);
-    FDMemTable1->AddCalculatedField(QStringLiteral("darsadOrPriceText"), FieldKind::Text, QStringLiteral("نوع تخفیف"),
+    FDMemTable1->AddField(QStringLiteral("productId"), Quillon::FieldKind::LargeInt, QStringLiteral("شماره"));
+    FDMemTable1->AddField(QStringLiteral("productName"), Quillon::FieldKind::Text, QStringLiteral("نام محصول"), 255);
+    FDMemTable1->AddCalculatedField(QStringLiteral("darsadOrPriceText"), Quillon::FieldKind::Text, QStringLiteral("نوع تخفیف"),
                                     &TProductListForm::FDMemTable1CalcFields, 10);
-    FDMemTable1->AddField(QStringLiteral("genderTypeName"), FieldKind::Text, QStringLiteral("جنسیت"), 255);
-    FDMemTable1->AddField(QStringLiteral("productPrice"), FieldKind::LargeInt, QStringLiteral("قیمت"));
-    FDMemTable1->AddField(QStringLiteral("productOffPrice"), FieldKind::LargeInt, QStringLiteral("قیمت با تخفیف"));
-    FDMemTable1->AddField(QStringLiteral("darsadOrPrice"), FieldKind::Boolean);
+    FDMemTable1->AddField(QStringLiteral("genderTypeName"), Quillon::FieldKind::Text, QStringLiteral("جنسیت"), 255);
+    FDMemTable1->AddField(QStringLiteral("productPrice"), Quillon::FieldKind::LargeInt, QStringLiteral("قیمت"));
+    FDMemTable1->AddField(QStringLiteral("productOffPrice"), Quillon::FieldKind::LargeInt, QStringLiteral("قیمت با تخفیف"));
+    FDMemTable1->AddField(QStringLiteral("darsadOrPrice"), Quillon::FieldKind::Boolean);
 
     DBGrid1 = new Quillon::DataGrid(frame.middle);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -49,7 +49,7 @@ QString TProductListForm::DiscountKindText(bool darsadOrPrice)
     return darsadOrPrice ? QStringLiteral("درصدی") : QStringLiteral("مبلغ مشخص");
 }
 
-QVariant TProductListForm::FDMemTable1CalcFields(const ResultTable& table, int row)
+QVariant TProductListForm::FDMemTable1CalcFields(const Quillon::ResultTable& table, int row)
 {
     // A null value (no member, or JSON null) counts as false.
     return DiscountKindText(table.ValueOf(row, QStringLiteral("darsadOrPrice")).toBool());

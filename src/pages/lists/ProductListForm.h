@@ -3,14 +3,14 @@
 // loaded once when the page opens.
 #include "app/PageHost.h"
 
-class ResultTable;
+namespace Quillon { class ResultTable; }
 class QAction;
 namespace Quillon {
 class ActionButton;
 class DataGrid;
-}
+} // namespace Quillon
 
-class TProductListForm : public TPageForm {
+class TProductListForm : public Quillon::TPageForm {
     Q_OBJECT
 public:
     explicit TProductListForm(QWidget* parent = nullptr);
@@ -18,7 +18,7 @@ public:
     QAction* aReturn = nullptr;
     Quillon::ActionButton* Button1 = nullptr;   // "بازگشت"
     Quillon::DataGrid* DBGrid1 = nullptr;
-    ResultTable* FDMemTable1 = nullptr;
+    Quillon::ResultTable* FDMemTable1 = nullptr;
 
     static QString Endpoint();
     // The discount kind shown for a product: "درصدی" for a percentage product (darsadOrPrice
@@ -32,5 +32,5 @@ protected:
 
 private:
     // The calculated field darsadOrPriceText of one record.
-    static QVariant FDMemTable1CalcFields(const ResultTable& table, int row);
+    static QVariant FDMemTable1CalcFields(const Quillon::ResultTable& table, int row);
 };

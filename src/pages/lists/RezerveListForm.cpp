@@ -1,7 +1,7 @@
 #include "pages/lists/RezerveListForm.h"
 
 TRezerveListForm::TRezerveListForm(QWidget* parent)
-    : TOrderListBaseForm(parent, QStringLiteral("لیست سفارشات رزرو و غیر قطعی"), Endpoint(), false, "RezerveListForm")
+    : Quillon::TOrderListBaseForm(parent, QStringLiteral("لیست سفارشات رزرو و غیر قطعی"), Endpoint(), false, "RezerveListForm")
 {
 }
 

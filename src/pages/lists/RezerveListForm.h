@@ -3,7 +3,7 @@
 // optional Solar date range (both boxes start empty), in a grid.
 #include "pages/lists/OrderListBaseForm.h"
 
-class TRezerveListForm : public TOrderListBaseForm {
+class TRezerveListForm : public Quillon::TOrderListBaseForm {
     Q_OBJECT
 public:
     explicit TRezerveListForm(QWidget* parent = nullptr);

@@ -16,8 +16,8 @@ class QLineEdit;
 class QPixmap;
 class QVBoxLayout;
 class QWidget;
-class ResultTable;
-class TPageForm;
+namespace Quillon { class ResultTable; }
+namespace Quillon { class TPageForm; }
 
 namespace Quillon {
 

@@ -41,7 +41,7 @@ namespace {
 
 const QString kApi = QStringLiteral("/Panel/api/ShopApi/");
 
-QString fieldText(const ResultTable* table, const char* name)
+QString fieldText(const Quillon::ResultTable* table, const char* name)
 {
     return table->FieldByName(QString::fromLatin1(name)).AsString();
 }
@@ -81,19 +81,19 @@ AcceptCodeReading readAcceptCode(const QString& text)
 
 } // namespace
 
-TOrderNewForm::TOrderNewForm(QWidget* parent) : TPageForm(parent)
+TOrderNewForm::TOrderNewForm(QWidget* parent) : Quillon::TPageForm(parent)
 {
     setObjectName(QStringLiteral("OrderNewForm"));
     setCaption(NewOrderTitle());
     setStyleSheet(QStringLiteral("TOrderNewForm { background: white; }"));
 
-    PersonQuery = new ResultTable(this);
+    PersonQuery = new Quillon::ResultTable(this);
     PersonQuery->setObjectName(QStringLiteral("PersonQuery"));
-    ProductQuery = new ResultTable(this);
+    ProductQuery = new Quillon::ResultTable(this);
     ProductQuery->setObjectName(QStringLiteral("ProductQuery"));
-    PreOrderQuery = new ResultTable(this);
+    PreOrderQuery = new Quillon::ResultTable(this);
     PreOrderQuery->setObjectName(QStringLiteral("PreOrderQuery"));
-    OrderQuery = new ResultTable(this);
+    OrderQuery = new Quillon::ResultTable(this);
     OrderQuery->setObjectName(QStringLiteral("OrderQuery"));
 
     auto makeAction = [this](const char* name, const QString& caption) {
@@ -314,7 +314,7 @@ bool TOrderNewForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return TPageForm::eventFilter(watched, event);
+    return Quillon::TPageForm::eventFilter(watched, event);
 }
 
 QString TOrderNewForm::ComboValue(const QComboBox* combo)
@@ -357,7 +357,7 @@ bool TOrderNewForm::locateProduct()
     bool ok = false;
     const qint64 id = value.toLongLong(&ok);
     if (!ok)
-        throw QuillonError(QStringLiteral("مقدار «%1» یک عدد صحیح معتبر نیست").arg(value));
+        throw Quillon::QuillonError(QStringLiteral("مقدار «%1» یک عدد صحیح معتبر نیست").arg(value));
     for (ProductQuery->First(); !ProductQuery->Eof(); ProductQuery->Next())
         if (ProductQuery->FieldByName(QStringLiteral("productId")).AsLargeInt() == id)
             return true;
@@ -428,7 +428,7 @@ void TOrderNewForm::aCreatePreOrderExecute()
     OrderDateEdit->setText(fieldText(PreOrderQuery, "orderShamsiDate"));
     OrderPriceEdit->setText(fieldText(PreOrderQuery, "productPrice"));
 
-    ResultTable answer;
+    Quillon::ResultTable answer;
     TLib::Api_Execute(kApi + QStringLiteral("GetAcceptCode?personId=") + fieldText(PreOrderQuery, "personId"),
                       ApiMethod::POST, &answer, false);
     if (answer.RecordCount() == 0)
@@ -449,7 +449,7 @@ void TOrderNewForm::aCreatePreOrderExecute()
     }
     TLib::Message(AcceptCodeSent(), IMsgType::Information, IMsgButton::Ok);
     if (code.kind == AcceptCodeReading::NotANumber)
-        throw QuillonError(QStringLiteral("مقدار «%1» یک عدد صحیح معتبر نیست").arg(codeText));
+        throw Quillon::QuillonError(QStringLiteral("مقدار «%1» یک عدد صحیح معتبر نیست").arg(codeText));
     Quillon::ExpectedAcceptCode() = code.value;
     showOnly(TabSheet2);
 }
@@ -466,7 +466,7 @@ void TOrderNewForm::aCreateOrderExecute()
                           + QStringLiteral("&productPrice=") + fieldText(PreOrderQuery, "productPrice");
     try {
         TLib::Api_Execute(kApi + QStringLiteral("CreateOrder?") + query, ApiMethod::POST, OrderQuery, false);
-    } catch (const AnswerLostError& e) {
+    } catch (const Quillon::AnswerLostError& e) {
         // The service may have registered the order although its answer never arrived: trying
         // again at once could register it twice.
         TLib::Message(RegistrationAnswerLost(e.message()), IMsgType::Warning, IMsgButton::Ok);
@@ -521,7 +521,7 @@ void TOrderNewForm::aDeleteOrderExecute()
 
 bool TOrderNewForm::finishOrder(const QString& endpoint)
 {
-    ResultTable answer;
+    Quillon::ResultTable answer;
     TLib::Api_Execute(endpoint + fieldText(OrderQuery, "orderId"), ApiMethod::POST, &answer, false);
     if (answer.RecordCount() == 0) {
         TLib::Message(AcceptCodeError(), IMsgType::Error, IMsgButton::Ok);

@@ -13,14 +13,14 @@
 
 namespace Quillon {
 class ActionButton;
-}
+} // namespace Quillon
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
 namespace Quillon {
 // The acceptance code last sent for a new order in this process; 0 at start. Every new-order
@@ -28,7 +28,7 @@ namespace Quillon {
 qint32& ExpectedAcceptCode();
 } // namespace Quillon
 
-class TOrderNewForm : public TPageForm {
+class TOrderNewForm : public Quillon::TPageForm {
     Q_OBJECT
 public:
     explicit TOrderNewForm(QWidget* parent = nullptr);
@@ -87,10 +87,10 @@ public:
     Quillon::ActionButton* ReturnButton = nullptr;
 
     // Tables of the page.
-    ResultTable* PersonQuery = nullptr;
-    ResultTable* ProductQuery = nullptr;
-    ResultTable* PreOrderQuery = nullptr;
-    ResultTable* OrderQuery = nullptr;
+    Quillon::ResultTable* PersonQuery = nullptr;
+    Quillon::ResultTable* ProductQuery = nullptr;
+    Quillon::ResultTable* PreOrderQuery = nullptr;
+    Quillon::ResultTable* OrderQuery = nullptr;
 
     void aSearchMobileExecute();
     void aCreatePreOrderExecute();

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
 namespace Quillon {
 

@@ -14,13 +14,13 @@
 
 using namespace Quillon::OrderTexts;
 
-TRezerveNewForm::TRezerveNewForm(QWidget* parent) : TPageForm(parent)
+TRezerveNewForm::TRezerveNewForm(QWidget* parent) : Quillon::TPageForm(parent)
 {
     setObjectName(QStringLiteral("RezerveNewForm"));
     setCaption(RezerveTitle());
     setStyleSheet(QStringLiteral("TRezerveNewForm { background: white; }"));
 
-    OrderQuery = new ResultTable(this);
+    OrderQuery = new Quillon::ResultTable(this);
     OrderQuery->setObjectName(QStringLiteral("OrderQuery"));
 
     aSearchOrderCode = new QAction(SearchOrderCaption(), this);
@@ -132,7 +132,7 @@ void TRezerveNewForm::aCheckOrderExecute()
         TLib::Message(EmptyOrderCode(), IMsgType::Error, IMsgButton::Ok);
         return;
     }
-    ResultTable answer;
+    Quillon::ResultTable answer;
     TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/AcceptTicket?acceptCode=") + TLib::Api_EncodeParameter(code),
                       ApiMethod::POST, &answer, false);
     if (answer.RecordCount() == 0)

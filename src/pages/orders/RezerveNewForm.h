@@ -6,14 +6,14 @@
 
 namespace Quillon {
 class ActionButton;
-}
+} // namespace Quillon
 
 class QAction;
 class QLineEdit;
 class QTabWidget;
-class ResultTable;
+namespace Quillon { class ResultTable; }
 
-class TRezerveNewForm : public TPageForm {
+class TRezerveNewForm : public Quillon::TPageForm {
     Q_OBJECT
 public:
     explicit TRezerveNewForm(QWidget* parent = nullptr);
@@ -36,7 +36,7 @@ public:
     Quillon::ActionButton* CheckOrderButton = nullptr;
     Quillon::ActionButton* ReturnButton = nullptr;
 
-    ResultTable* OrderQuery = nullptr;
+    Quillon::ResultTable* OrderQuery = nullptr;
 
     void aSearchOrderCodeExecute();
     void aCheckOrderExecute();

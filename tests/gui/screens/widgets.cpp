@@ -53,12 +53,12 @@ ScreenRegistrar datePicker(u"date picker"_qs, [] {
 });
 
 ScreenRegistrar grid(u"grid"_qs, [] {
-    ResultTable table;
-    table.AddField(u"personId"_qs, FieldKind::LargeInt, u"ش پرسنل"_qs);
-    table.AddField(u"personFullName"_qs, FieldKind::Text, u"نام پرسنل"_qs, 255);
-    table.AddField(u"sazmanName"_qs, FieldKind::Text, u"سازمان"_qs, 255);
-    table.AddField(u"orderShamsiDate"_qs, FieldKind::Text, u"تاریخ سفارش"_qs, 255);
-    table.AddField(u"sumProductPrice"_qs, FieldKind::LargeInt, u"مبلغ فاکتور"_qs);
+    Quillon::ResultTable table;
+    table.AddField(u"personId"_qs, Quillon::FieldKind::LargeInt, u"ش پرسنل"_qs);
+    table.AddField(u"personFullName"_qs, Quillon::FieldKind::Text, u"نام پرسنل"_qs, 255);
+    table.AddField(u"sazmanName"_qs, Quillon::FieldKind::Text, u"سازمان"_qs, 255);
+    table.AddField(u"orderShamsiDate"_qs, Quillon::FieldKind::Text, u"تاریخ سفارش"_qs, 255);
+    table.AddField(u"sumProductPrice"_qs, Quillon::FieldKind::LargeInt, u"مبلغ فاکتور"_qs);
     Quillon::Json rows = Quillon::Json::array();
     const char* names[] = {"کریم یزدانی", "زهرا موسوی", "علی رضایی", "كريم ناصري", "مریم کاظمی"};
     for (int i = 0; i < 40; ++i)
