@@ -207,25 +207,25 @@ private slots:
         load(order, kOrderAnswer);
         const Receipt full = ReceiptFromOrder(order, u"شرکت نمونه"_qs, u"نام دیگر"_qs);
         QCOMPARE(full.shopName, u"کلینیک آوا"_qs);
-        QCOMPARE(full.lineText(ReceiptLabels::OrderNumber()), u"5123"_qs);
-        QCOMPARE(full.lineText(ReceiptLabels::Organisation()), u"شرکت نمونه"_qs);
+        QCOMPARE(full.lineText(ReceiptTexts::OrderNumber()), u"5123"_qs);
+        QCOMPARE(full.lineText(ReceiptTexts::Organisation()), u"شرکت نمونه"_qs);
         QCOMPARE(full.amounts.size(), 6);
-        QCOMPARE(full.amount(ReceiptLabels::CashRemainder())->value, 1500000);
+        QCOMPARE(full.amount(ReceiptTexts::CashRemainder())->value, 1500000);
 
         Quillon::ResultTable odd;
         load(odd, R"({"personFullName": null, "productName": "خدمت", "sumPrice": "2500000.5", "offUse": null,
                      "offPrice": "abc", "vamPrice": true, "remainPrice": " 700 "})");
         const Receipt partial = ReceiptFromOrder(odd, QString(), u"فروشگاه"_qs);
         QCOMPARE(partial.shopName, u"فروشگاه"_qs);
-        QCOMPARE(partial.lineText(ReceiptLabels::Buyer()), QString());
-        QCOMPARE(partial.lineText(ReceiptLabels::OrderNumber()), QString());
-        QCOMPARE(partial.lineText(ReceiptLabels::Product()), u"خدمت"_qs);
+        QCOMPARE(partial.lineText(ReceiptTexts::Buyer()), QString());
+        QCOMPARE(partial.lineText(ReceiptTexts::OrderNumber()), QString());
+        QCOMPARE(partial.lineText(ReceiptTexts::Product()), u"خدمت"_qs);
         QStringList labels;
         for (const ReceiptAmount& a : partial.amounts)
             labels << a.label;
-        QCOMPARE(labels, QStringList({ReceiptLabels::Total(), ReceiptLabels::CashRemainder()}));
-        QCOMPARE(partial.amount(ReceiptLabels::Total())->value, 2500001); // half away from zero
-        QCOMPARE(partial.amount(ReceiptLabels::CashRemainder())->value, 700);
+        QCOMPARE(labels, QStringList({ReceiptTexts::Total(), ReceiptTexts::CashRemainder()}));
+        QCOMPARE(partial.amount(ReceiptTexts::Total())->value, 2500001); // half away from zero
+        QCOMPARE(partial.amount(ReceiptTexts::CashRemainder())->value, 700);
 
         // A list row without an order id (the list need not carry one) and without its cash.
         Quillon::ResultTable list;
@@ -233,10 +233,10 @@ private slots:
                         "orderShamsiDate": "1405/09/20", "orderNumber": 2, "sumProductPrice": 12000000,
                         "sumMyPrice": 9600000, "payInShop": null, "notPayInShop": 2400000}])");
         const Receipt row = ReceiptFromListRow(list, 0, u"کلینیک آوا"_qs);
-        QCOMPARE(row.lineText(ReceiptLabels::OrderNumber()), QString());
-        QCOMPARE(row.lineText(ReceiptLabels::Organisation()), u"سازمان آب"_qs);
-        QVERIFY(!row.amount(ReceiptLabels::PaidAtShop()));
-        QCOMPARE(row.amount(ReceiptLabels::ShopShare())->value, 9600000);
+        QCOMPARE(row.lineText(ReceiptTexts::OrderNumber()), QString());
+        QCOMPARE(row.lineText(ReceiptTexts::Organisation()), u"سازمان آب"_qs);
+        QVERIFY(!row.amount(ReceiptTexts::PaidAtShop()));
+        QCOMPARE(row.amount(ReceiptTexts::ShopShare())->value, 9600000);
         QCOMPARE(ReceiptFromListRow(list, 5, QString()).amounts.size(), 0); // no such row
     }
 
@@ -474,7 +474,7 @@ private slots:
         server.enqueue(200, page({}));
         DialogAnswerer answerer;
         answerer.answer(u"bitbtn1"_qs);
-        auto* form = TLib::Show<Quillon::TDayReportForm>();
+        auto* form = TLib::Show<TDayReportForm>();
         QVERIFY(form->report());
         QCOMPARE(form->OrderCountLabel->text(), u"1"_qs);
         server.enqueue(500, "{}");
@@ -491,7 +491,7 @@ private slots:
         answerer.answer(u"bitbtn1"_qs);
         form->aRefresh->trigger();
         QCOMPARE(server.requestCount(), sent);
-        QCOMPARE(answerer.answered().last().text, Quillon::TDayReportForm::InvalidRangeText());
+        QCOMPARE(answerer.answered().last().text, TDayReportForm::InvalidRangeText());
         PageHost::instance().setArea(nullptr, nullptr);
     }
 
@@ -512,7 +512,7 @@ private slots:
         QVERIFY2(expected.count > 1, "the sandbox has no final orders today");
 
         DialogAnswerer answerer;
-        auto* form = TLib::Show<Quillon::TDayReportForm>();
+        auto* form = TLib::Show<TDayReportForm>();
         QCOMPARE(answerer.answered().size(), 0);
         QVERIFY(form->report());
         const DayReport& r = *form->report();
@@ -605,10 +605,10 @@ private slots:
 
         QVERIFY(page->lastReceipt());
         const Receipt& receipt = *page->lastReceipt();
-        QCOMPARE(receipt.lineText(ReceiptLabels::OrderNumber()), orderId);
-        QCOMPARE(receipt.lineText(ReceiptLabels::Buyer()), page->Order.SefareshDahandeh2Edit->text());
-        QCOMPARE(receipt.lineText(ReceiptLabels::Organisation()), page->SazmanEdit->text());
-        QCOMPARE(receipt.amount(ReceiptLabels::CashRemainder())->value, remain);
+        QCOMPARE(receipt.lineText(ReceiptTexts::OrderNumber()), orderId);
+        QCOMPARE(receipt.lineText(ReceiptTexts::Buyer()), page->Order.SefareshDahandeh2Edit->text());
+        QCOMPARE(receipt.lineText(ReceiptTexts::Organisation()), page->SazmanEdit->text());
+        QCOMPARE(receipt.amount(ReceiptTexts::CashRemainder())->value, remain);
         QCOMPARE(receipt.amounts.size(), 6);
 
         // Ctrl+P and the button each open the preview of that receipt, with the paper choice.
@@ -624,12 +624,12 @@ private slots:
         area.host.activateWindow(); // as the window is again once the message box has closed
         QVERIFY(QTest::qWaitForWindowActive(&area.host));
         QTest::keyClick(page->mobileEdit, Qt::Key_P, Qt::ControlModifier);
-        QCOMPARE(title, ReceiptLabels::Title() + u' ' + orderId);
+        QCOMPARE(title, ReceiptTexts::Title() + u' ' + orderId);
         QCOMPARE(papers, 2);
         title.clear();
         answerer.answer(u"Esc"_qs, inspect);
         QTest::mouseClick(page->PrintReceiptButton, Qt::LeftButton);
-        QCOMPARE(title, ReceiptLabels::Title() + u' ' + orderId);
+        QCOMPARE(title, ReceiptTexts::Title() + u' ' + orderId);
         QCOMPARE(answerer.unexpected(), 0);
         PageHost::instance().setArea(nullptr, nullptr);
     }
@@ -659,9 +659,9 @@ private slots:
         const QString orderId = page->FDMemTable1->ValueOf(record, u"orderId"_qs).toString();
         QVERIFY(!orderId.isEmpty());
         const Receipt receipt = ReceiptFromListRow(*page->FDMemTable1, record, Session().ShopName);
-        QCOMPARE(receipt.amount(ReceiptLabels::InvoiceAmount())->value,
+        QCOMPARE(receipt.amount(ReceiptTexts::InvoiceAmount())->value,
                  page->FDMemTable1->ValueOf(record, u"sumProductPrice"_qs).toLongLong());
-        QCOMPARE(receipt.amount(ReceiptLabels::PaidAtShop())->value,
+        QCOMPARE(receipt.amount(ReceiptTexts::PaidAtShop())->value,
                  page->FDMemTable1->ValueOf(record, u"payInShop"_qs).toLongLong());
 
         QStringList titles;
@@ -690,8 +690,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return titles.size() == 3; }));
         QCOMPARE(menuItems.value(0), u"چاپ رسید"_qs); // first, before the grid's own export items
         QCOMPARE(view->currentIndex().row(), 4);
-        const QString expected = ReceiptLabels::Title() + u' ' + orderId;
-        const QString other = ReceiptLabels::Title() + u' ' + page->FDMemTable1->ValueOf(otherRecord, u"orderId"_qs).toString();
+        const QString expected = ReceiptTexts::Title() + u' ' + orderId;
+        const QString other = ReceiptTexts::Title() + u' ' + page->FDMemTable1->ValueOf(otherRecord, u"orderId"_qs).toString();
         QCOMPARE(titles, QStringList({expected, expected, other}));
 
         // With no row chosen there is nothing to print.

@@ -22,8 +22,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace Quillon {
-
 using namespace Quillon;
 
 namespace {
@@ -252,5 +250,3 @@ void TDayReportForm::aSavePdfExecute()
 }
 
 void TDayReportForm::aReturnExecute() { ReturnHome(); }
-
-} // namespace Quillon

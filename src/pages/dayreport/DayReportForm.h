@@ -13,11 +13,11 @@ class QLabel;
 class QTableWidget;
 
 namespace Quillon {
-
 class DayReportChartView;
 class SolarDatePicker;
+} // namespace Quillon
 
-class TDayReportForm : public TPageForm {
+class TDayReportForm : public Quillon::TPageForm {
     Q_OBJECT
 public:
     explicit TDayReportForm(QWidget* parent = nullptr);
@@ -27,8 +27,8 @@ public:
     QAction* aPrint = nullptr;     // "چاپ", Ctrl+P
     QAction* aSavePdf = nullptr;   // "ذخیره PDF"
     QAction* aReturn = nullptr;
-    SolarDatePicker* DateEdit1 = nullptr;
-    SolarDatePicker* DateEdit2 = nullptr;
+    Quillon::SolarDatePicker* DateEdit1 = nullptr;
+    Quillon::SolarDatePicker* DateEdit2 = nullptr;
     QLabel* OrderCountLabel = nullptr;
     QLabel* InvoiceSumLabel = nullptr;
     QLabel* ShopShareSumLabel = nullptr;
@@ -38,10 +38,10 @@ public:
     QLabel* NotesLabel = nullptr;
     QTableWidget* ProductTable = nullptr;
     QTableWidget* SazmanTable = nullptr;
-    DayReportChartView* ChartView = nullptr;
+    Quillon::DayReportChartView* ChartView = nullptr;
 
     // The report shown, if any.
-    const std::optional<DayReport>& report() const { return m_report; }
+    const std::optional<Quillon::DayReport>& report() const { return m_report; }
 
     void aRefreshExecute();
     void aPrintExecute();
@@ -56,9 +56,7 @@ protected:
     void FormShow() override;
 
 private:
-    void showReport(const DayReport& report);
+    void showReport(const Quillon::DayReport& report);
     void clear();
-    std::optional<DayReport> m_report;
+    std::optional<Quillon::DayReport> m_report;
 };
-
-} // namespace Quillon

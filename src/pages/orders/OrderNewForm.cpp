@@ -503,7 +503,7 @@ void TOrderNewForm::aPayOrderExecute()
     m_receipt = receipt;
     aPrintReceipt->setEnabled(true);
     PrintReceiptButton->setVisible(true);
-    const QString number = receipt.lineText(Quillon::ReceiptLabels::OrderNumber());
+    const QString number = receipt.lineText(Quillon::ReceiptTexts::OrderNumber());
     ReceiptLabel->setText(number.isEmpty() ? QStringLiteral("رسید سفارش آماده چاپ است")
                                            : QStringLiteral("رسید سفارش شماره ") + number + QStringLiteral(" آماده چاپ است"));
 }

@@ -7,7 +7,7 @@
 
 namespace Quillon {
 
-namespace ReceiptLabels {
+namespace ReceiptTexts {
 QString Title() { return QStringLiteral("رسید سفارش"); }
 QString Date() { return QStringLiteral("تاریخ سفارش"); }
 QString OrderNumber() { return QStringLiteral("شماره سفارش"); }
@@ -26,7 +26,7 @@ QString ShopShare() { return QStringLiteral("دریافتی سرویس دهند�
 QString PaidAtShop() { return QStringLiteral("پرداخت در محل"); }
 QString Remaining() { return QStringLiteral("مانده سرویس دهنده"); }
 QString Currency() { return QStringLiteral("مبالغ به ریال"); }
-} // namespace ReceiptLabels
+} // namespace ReceiptTexts
 
 QString Receipt::lineText(const QString& label) const
 {
@@ -64,7 +64,7 @@ QString textOf(const LenientRow& row, const char* name) { return row.text(QStrin
 // The descriptive lines both sources share, in print order.
 void addCommonLines(Receipt& receipt, const LenientRow& row, const QString& organisation)
 {
-    using namespace ReceiptLabels;
+    using namespace ReceiptTexts;
     addLine(receipt, Date(), textOf(row, "orderShamsiDate"));
     addLine(receipt, OrderNumber(), textOf(row, "orderId"));
     addLine(receipt, Buyer(), textOf(row, "personFullName"));
@@ -77,7 +77,7 @@ void addCommonLines(Receipt& receipt, const LenientRow& row, const QString& orga
 
 Receipt ReceiptFromOrder(const ResultTable& order, const QString& organisation, const QString& fallbackShop)
 {
-    using namespace ReceiptLabels;
+    using namespace ReceiptTexts;
     const LenientRow row(order, order.CurrentRow());
     Receipt receipt;
     receipt.shopName = textOf(row, "shopName");
@@ -95,7 +95,7 @@ Receipt ReceiptFromOrder(const ResultTable& order, const QString& organisation, 
 
 Receipt ReceiptFromListRow(const ResultTable& list, int row, const QString& shopName)
 {
-    using namespace ReceiptLabels;
+    using namespace ReceiptTexts;
     const LenientRow reader(list, row);
     Receipt receipt;
     receipt.shopName = shopName.trimmed();

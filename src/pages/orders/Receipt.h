@@ -33,7 +33,7 @@ struct Receipt {
     const ReceiptAmount* amount(const QString& label) const; // null when left out
 };
 
-namespace ReceiptLabels {
+namespace ReceiptTexts {
 QString Title();
 QString Date();
 QString OrderNumber();
@@ -52,7 +52,7 @@ QString ShopShare();
 QString PaidAtShop();
 QString Remaining();
 QString Currency();
-} // namespace ReceiptLabels
+} // namespace ReceiptTexts
 
 // From the current row of the registered order (the new-order page's order table): its
 // "orderId", "personFullName", "shopName", "productName", "orderShamsiDate", "orderNumber" and

@@ -12,7 +12,7 @@ QList<SlipRow> rowsOf(const Receipt& receipt)
     QList<SlipRow> rows;
     if (!receipt.shopName.isEmpty())
         rows.append({SlipRow::Heading, {}, receipt.shopName});
-    rows.append({SlipRow::Title, {}, ReceiptLabels::Title()});
+    rows.append({SlipRow::Title, {}, ReceiptTexts::Title()});
     rows.append({SlipRow::Rule, {}, {}});
     for (const ReceiptLine& line : receipt.lines)
         rows.append({SlipRow::Line, line.label, PersianDigits(line.text)});
@@ -22,7 +22,7 @@ QList<SlipRow> rowsOf(const Receipt& receipt)
             rows.append({SlipRow::Amount, amount.label, PersianAmount(amount.value), amount.emphasised});
     }
     rows.append({SlipRow::Rule, {}, {}});
-    rows.append({SlipRow::Footer, {}, ReceiptLabels::Currency()});
+    rows.append({SlipRow::Footer, {}, ReceiptTexts::Currency()});
     return rows;
 }
 
@@ -30,14 +30,14 @@ QList<SlipRow> rowsOf(const Receipt& receipt)
 
 QString ReceiptDocument::title() const
 {
-    const QString number = m_receipt.lineText(ReceiptLabels::OrderNumber());
-    return number.isEmpty() ? ReceiptLabels::Title() : ReceiptLabels::Title() + QLatin1Char(' ') + number;
+    const QString number = m_receipt.lineText(ReceiptTexts::OrderNumber());
+    return number.isEmpty() ? ReceiptTexts::Title() : ReceiptTexts::Title() + QLatin1Char(' ') + number;
 }
 
 QString ReceiptDocument::fileName() const
 {
-    const QString number = m_receipt.lineText(ReceiptLabels::OrderNumber());
-    QString date = m_receipt.lineText(ReceiptLabels::Date());
+    const QString number = m_receipt.lineText(ReceiptTexts::OrderNumber());
+    QString date = m_receipt.lineText(ReceiptTexts::Date());
     date.replace(QLatin1Char('/'), QLatin1Char('-'));
     QString name = QStringLiteral("receipt");
     if (!number.isEmpty())
