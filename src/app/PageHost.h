@@ -4,7 +4,7 @@
 //
 // Writing a page
 // --------------
-//   class TFooForm : public TPageForm {
+//   class TFooForm : public Quillon::TPageForm {
 //       Q_OBJECT
 //   public:
 //       explicit TFooForm(QWidget* parent = nullptr);   // build controls, setCaption(...)
@@ -13,12 +13,13 @@
 //   };
 //   - setCaption(text) sets the page's title; the host copies it to the tab.
 //   - setReturnButton(button) marks the page's cancel button: Esc anywhere in the main window
-//     clicks it (usually bound to an aReturn action that shows the home page).
+//     clicks it (usually bound to an aReturn action whose handler is ReturnHome()).
 //   - FormShow() runs once, inside TLib::Show, right after the page is placed and made
 //     visible. Whatever it throws goes to the error report and the page stays on display.
-//   - Buttons bound to an action: Quillon::ActionButton (app/widgets/ActionButton.h) (caption, enabled state and click
-//     follow the action; setAction() rebinds). Action handlers: Quillon::OnTriggered(action,
-//     [this] { aFooExecute(); }) so that an exception reaches the error report.
+//   - Buttons bound to an action: Quillon::ActionButton (app/widgets/ActionButton.h; caption,
+//     enabled state and click follow the action; setAction() rebinds). Action handlers:
+//     Quillon::OnTriggered(action, [this] { aFooExecute(); }) so that an exception reaches the
+//     error report.
 //
 // Showing a page
 // --------------
