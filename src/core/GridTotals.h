@@ -11,9 +11,9 @@
 
 #include <vector>
 
-namespace Quillon { class ResultTable; }
 
 namespace Quillon {
+class ResultTable;
 
 struct ColumnTotal {
     int column = -1;   // field index in the table

@@ -8,9 +8,9 @@
 
 #include <optional>
 
-namespace Quillon { class ResultTable; }
 
 namespace Quillon {
+class ResultTable;
 
 class LenientRow {
 public:

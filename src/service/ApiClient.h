@@ -5,7 +5,9 @@
 
 #include <QString>
 
-namespace Quillon { class ResultTable; }
+namespace Quillon {
+class ResultTable;
+} // namespace Quillon
 
 namespace TLib {
 

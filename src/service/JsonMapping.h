@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace Quillon { class ResultTable; }
 
 namespace Quillon {
+class ResultTable;
 
 // Parses UTF-8 JSON text with the JSON library of request bodies. Returns a discarded value
 // (is_discarded()) when the text is not JSON.

@@ -26,9 +26,9 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 class QPushButton;
-namespace Quillon { class ResultTable; }
 
 namespace Quillon {
+class ResultTable;
 
 class GridFilterModel;
 class ResultTableModel;

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-namespace Quillon { class ResultTable; }
 
 namespace Quillon {
+class ResultTable;
 
 // Arabic kaf and yeh (and alef maksura) become the Persian letters, Persian and Arabic-Indic
 // digits ASCII digits, so that both spellings of a name sort as one.

@@ -14,9 +14,9 @@
 
 #include <optional>
 
-namespace Quillon { class ResultTable; }
 
 namespace Quillon {
+class ResultTable;
 
 struct DaySums {
     int orders = 0;

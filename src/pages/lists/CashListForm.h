@@ -5,9 +5,9 @@
 #include "app/PageHost.h"
 
 class QLabel;
-namespace Quillon { class ResultTable; }
 class QAction;
 namespace Quillon {
+class ResultTable;
 class ActionButton;
 class DataGrid;
 class DatePresetButton;

@@ -2,9 +2,9 @@
 // How a list page sets up its grid: the remembered layout and the export's name.
 #include <QString>
 
-namespace Quillon { class TPageForm; }
 
 namespace Quillon {
+class TPageForm;
 
 class DataGrid;
 class SolarDatePicker;

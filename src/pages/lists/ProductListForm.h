@@ -3,9 +3,9 @@
 // loaded once when the page opens.
 #include "app/PageHost.h"
 
-namespace Quillon { class ResultTable; }
 class QAction;
 namespace Quillon {
+class ResultTable;
 class ActionButton;
 class DataGrid;
 } // namespace Quillon

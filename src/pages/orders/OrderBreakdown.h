@@ -1,27 +1,20 @@
 #pragma once
-// Parts shared by the new-order page and the order-code page: the header, search and bottom
-// strips, read-only boxes, and the twelve boxes that show a registered or looked-up order.
-// The strips (PageBand, BuildPageHeader, AddReturnStrip) also frame the list and support pages.
+// The order as the new-order page and the order-code page show it: twelve read-only boxes of a
+// registered or looked-up order, and the order tab that holds them with its buttons. The
+// strips around them come from pages/PageFrame.h.
 #include <QList>
 #include <QString>
 
 #include <utility>
 
 class QAction;
-class QBoxLayout;
-class QFrame;
-class QHBoxLayout;
-class QLabel;
 class QLineEdit;
-class QPixmap;
-class QVBoxLayout;
 class QWidget;
-namespace Quillon { class ResultTable; }
-namespace Quillon { class TPageForm; }
 
 namespace Quillon {
 
 class ActionButton;
+class ResultTable;
 
 // The twelve read-only boxes of an order in two columns: who ordered, the shop, the service,
 // the date, the count and the price on the right; the total, the discount, the three credits

@@ -20,9 +20,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
-namespace Quillon { class ResultTable; }
 
 namespace Quillon {
+class ResultTable;
 // The acceptance code last sent for a new order in this process; 0 at start. Every new-order
 // page of the run shares it, so it outlives the page.
 qint32& ExpectedAcceptCode();

@@ -7,9 +7,9 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace Quillon { class ResultTable; }
 
 namespace Quillon {
+class ResultTable;
 
 struct ReceiptLine {
     QString label;

@@ -11,7 +11,9 @@ class ActionButton;
 class QAction;
 class QLineEdit;
 class QTabWidget;
-namespace Quillon { class ResultTable; }
+namespace Quillon {
+class ResultTable;
+} // namespace Quillon
 
 class TRezerveNewForm : public Quillon::TPageForm {
     Q_OBJECT
