@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "MappingFuzz.h"
 #include "service/JsonMapping.h"
 #include "service/QuillonError.h"
 #include "service/ResultTable.h"
