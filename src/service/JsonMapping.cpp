@@ -455,12 +455,12 @@ bool keepsColumns(const ResultTable& table)
 
 // Holds the grids back for the whole load and lets them follow again on every way out.
 struct ControlsDisabled {
-    ResultTable& table;
-    explicit ControlsDisabled(ResultTable& t) : table(t) { table.DisableControls(); }
+    ResultTable::Loader& load;
+    explicit ControlsDisabled(ResultTable::Loader& l) : load(l) { load.table().DisableControls(); }
     ~ControlsDisabled()
     {
-        table.DiscardRow();
-        table.EnableControls();
+        load.DiscardRow();
+        load.table().EnableControls();
     }
     ControlsDisabled(const ControlsDisabled&) = delete;
     ControlsDisabled& operator=(const ControlsDisabled&) = delete;
@@ -472,7 +472,7 @@ struct ControlsDisabled {
 class RowLoader {
 public:
     RowLoader(ResultTable& table, std::optional<std::vector<ResultTable::Column>> newColumns, std::size_t textSize)
-        : m_table(table), m_newColumns(std::move(newColumns)), m_textSize(textSize)
+        : m_table(table), m_load(table), m_newColumns(std::move(newColumns)), m_textSize(textSize)
     {
     }
 
@@ -498,9 +498,9 @@ public:
             }
             case RowPlace::OnlyRow: {
                 open();
-                const int row = m_table.AppendRow();
+                const int row = m_load.AppendRow();
                 storeMembers(take(doc.get_object()), 1, row);
-                m_table.PostRow();
+                m_load.PostRow();
                 break;
             }
             }
@@ -513,7 +513,7 @@ public:
             throw;
         }
         if (m_hold)
-            m_table.FinishLoad();
+            m_load.FinishLoad();
     }
 
 private:
@@ -532,10 +532,10 @@ private:
             }
             if (std::size_t(m_table.RecordCount() + 1) * std::size_t(std::max(1, m_table.FieldCount())) > MaxCells)
                 throw ReadRefused(tooManyCellsText());
-            const int row = m_table.AppendRow();
+            const int row = m_load.AppendRow();
             m_place = 0;
             storeMembers(take(v.get_object()), depth + 1, row);
-            m_table.PostRow();
+            m_load.PostRow();
         }
     }
 
@@ -554,21 +554,21 @@ private:
         const std::size_t span = std::size_t(std::max<std::ptrdiff_t>(1, here - first));
         const std::size_t fields = std::max<std::size_t>(1, m_targets.size());
         const std::size_t rows = std::min(m_textSize / span + 1, m_textSize / (sizeof(qint64) * fields) + 1);
-        m_table.ReserveRows(int(std::min<std::size_t>(rows, std::size_t(std::numeric_limits<int>::max()))));
+        m_load.ReserveRows(int(std::min<std::size_t>(rows, std::size_t(std::numeric_limits<int>::max()))));
     }
 
     void open()
     {
         if (m_hold)
             return;
-        m_hold.emplace(m_table);
+        m_hold.emplace(m_load);
         if (m_newColumns) {
             m_previousColumns = m_table.Columns();
-            m_table.SetColumns(std::move(*m_newColumns));
+            m_load.SetColumns(std::move(*m_newColumns));
             m_newColumns.reset();
             m_replacedColumns = true;
         }
-        m_table.OpenEmpty();
+        m_load.OpenEmpty();
 
         // Fields that receive values, by exact name. With declared fields, a field receives
         // values only when the column set has a column of its name.
@@ -579,7 +579,7 @@ private:
             if (!columnNames.contains(f.FieldName().toCaseFolded()))
                 continue;
             const std::string name = f.FieldName().toStdString();
-            m_targets.emplace(name, Target{f.Index(), f.Kind(), m_table.StoreOfField(f.Index())});
+            m_targets.emplace(name, Target{f.Index(), f.Kind(), m_load.StoreOfField(f.Index())});
             for (std::size_t p = name.find('_'); p != std::string::npos; p = name.find('_', p + 1))
                 if (p > 0)
                     m_nestedPrefixes.insert(name.substr(0, p));
@@ -592,9 +592,9 @@ private:
     {
         if (!m_hold)
             return;
-        m_table.DiscardRow();
+        m_load.DiscardRow();
         if (m_replacedColumns)
-            m_table.SetColumns(std::move(m_previousColumns));
+            m_load.SetColumns(std::move(m_previousColumns));
         else
             m_table.Close();
     }
@@ -681,7 +681,7 @@ private:
     void store(const Target& t, od::value& v, od::json_type type, int row, int depth)
     {
         if (!t.store) {
-            m_table.SetStoredNull(row, t.field);   // a calculated field: the table refuses it
+            m_load.SetStoredNull(row, t.field);   // a calculated field: the table refuses it
             return;
         }
         ColumnStore& s = *t.store;
@@ -742,6 +742,7 @@ private:
     }
 
     ResultTable& m_table;
+    ResultTable::Loader m_load;
     std::optional<std::vector<ResultTable::Column>> m_newColumns;
     std::size_t m_textSize;
     std::vector<ResultTable::Column> m_previousColumns;
