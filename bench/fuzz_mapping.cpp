@@ -7,8 +7,7 @@
 //   build-fuzz/bench/fuzz_mapping -max_total_time=600 -max_len=1048576 bench/fuzz_corpus/mapping
 //
 // The corpus holds wide answers of several hundred kilobytes, hence the large -max_len.
-#include "service/JsonMapping.h"
-#include "app/widgets/ActionButton.h"
+#include "MappingFuzz.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "MappingFuzz.h"
 #include "service/JsonMapping.h"
 #include "service/QuillonError.h"
 #include "service/ResultTable.h"
@@ -42,7 +43,7 @@ QString rows(const Quillon::ResultTable& t)
     for (int r = 0; r < t.RecordCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < t.FieldCount(); ++c)
-            cells << (t.value(r, c).isNull() ? u"~"_qs : t.displayText(r, c));
+            cells << (t.valueAt(r, c).isNull() ? u"~"_qs : t.displayText(r, c));
         out << cells.join(u'|');
     }
     return out.join(u';');
@@ -171,7 +172,7 @@ void TestMapping::columnSetKeptAcrossLoads()
 
     const std::string big(1000, 'x');
     load(t, R"([{"b":")" + big + R"("}])");
-    QCOMPARE(t.value(0, 1).toString().size(), 1000);   // texts longer than 255 characters are kept whole
+    QCOMPARE(t.valueAt(0, 1).toString().size(), 1000);   // texts longer than 255 characters are kept whole
 }
 
 void TestMapping::valueColumnIsReplaced()
@@ -381,10 +382,10 @@ void TestMapping::memoryFollowsTheAnswerNotRowsTimesColumns()
     QCOMPARE(t.RecordCount(), 100001);
     QCOMPARE(t.FieldCount(), 100);
     QCOMPARE(t.displayText(0, 99), u"99"_qs);
-    QCOMPARE(t.value(1, 0), QVariant(qint64(0)));          // first element of the turn
-    QCOMPARE(t.value(1 + 2 * 730, 30), QVariant(qint64(1460)));
-    QVERIFY(t.value(1 + 2 * 730, 29).isNull());
-    QVERIFY(t.value(2, 1).isNull());                      // an empty object
+    QCOMPARE(t.valueAt(1, 0), QVariant(qint64(0)));          // first element of the turn
+    QCOMPARE(t.valueAt(1 + 2 * 730, 30), QVariant(qint64(1460)));
+    QVERIFY(t.valueAt(1 + 2 * 730, 29).isNull());
+    QVERIFY(t.valueAt(2, 1).isNull());                      // an empty object
     QCOMPARE(t.displayText(100000, 99), QString());
     const std::size_t bytes = t.StorageBytes();
     QVERIFY2(bytes <= 2 * text.size(), qPrintable(u"%1 bytes held for an answer of %2"_qs.arg(bytes).arg(text.size())));

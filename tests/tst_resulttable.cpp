@@ -178,7 +178,7 @@ void TestResultTable::oneResetPerLoad()
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(t.RecordCount(), 0);
     QVERIFY(!t.Active());
-    QCOMPARE(t.value(0, 0), QVariant());
+    QCOMPARE(t.valueAt(0, 0), QVariant());
 }
 
 void TestResultTable::reservationIsCapped()
@@ -190,13 +190,14 @@ void TestResultTable::reservationIsCapped()
     for (int c = 0; c < 4000; ++c)
         columns.push_back({u"c"_qs + QString::number(c), Quillon::FieldKind::LargeInt, 0});
     Quillon::ResultTable t;
-    t.SetColumns(std::move(columns));
-    t.OpenEmpty();
-    t.ReserveRows(std::numeric_limits<int>::max());
-    const int row = t.AppendRow();
-    t.SetStoredValue(row, 3999, QVariant(qint64(7)));
-    t.PostRow();
-    t.FinishLoad();
+    Quillon::ResultTable::Loader load(t);
+    load.SetColumns(std::move(columns));
+    load.OpenEmpty();
+    load.ReserveRows(std::numeric_limits<int>::max());
+    const int row = load.AppendRow();
+    load.SetStoredValue(row, 3999, QVariant(qint64(7)));
+    load.PostRow();
+    load.FinishLoad();
     QCOMPARE(t.RecordCount(), 1);
     QCOMPARE(t.FieldByName(u"c3999"_qs).AsLargeInt(), 7);
 }

@@ -32,7 +32,7 @@ GridTotals ComputeTotals(const ResultTable& table, const std::vector<int>& recor
             continue;
         __int128 sum = 0;
         for (int record : records) {
-            const QVariant value = table.value(record, column);
+            const QVariant value = table.valueAt(record, column);
             if (!value.isNull())
                 sum += value.toLongLong();
         }

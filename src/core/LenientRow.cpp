@@ -10,7 +10,7 @@ QVariant LenientRow::value(const QString& name) const
     const int column = m_table.FieldIndex(name);
     if (column < 0 || m_row < 0 || m_row >= m_table.RecordCount())
         return {};
-    return m_table.value(m_row, column);
+    return m_table.valueAt(m_row, column);
 }
 
 QString LenientRow::text(const QString& name) const

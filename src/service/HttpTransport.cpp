@@ -23,25 +23,27 @@ namespace Quillon {
 
 namespace {
 
-bool g_inFlight = false;
-bool g_callUnderWay = false;
+// Everything the transport keeps between requests, in one place: requests run one at a time on
+// the user-interface thread, so one instance serves the whole program.
+struct TransportState {
+    bool inFlight = false;       // a request waits for its answer
+    bool callUnderWay = false;   // a service call holds its ServiceCallGuard
+    int apiTimeoutMs = DefaultApiTimeoutMs;
+    // The authorities trusted besides the system's (a build for a local service).
+    QList<QSslCertificate> extraAuthorities;
+    // Shared by all requests; created on first use, dropped by ResetNetworkManager.
+    QPointer<QNetworkAccessManager> manager;
+};
 
-// The authorities trusted besides the system's (a build for a local service).
-QList<QSslCertificate>& extraAuthorities()
+TransportState& transport()
 {
-    static QList<QSslCertificate> authorities;
-    return authorities;
-}
-
-QPointer<QNetworkAccessManager>& managerSlot()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    return manager;
+    static TransportState state;
+    return state;
 }
 
 QNetworkAccessManager& manager()
 {
-    auto& slot = managerSlot();
+    auto& slot = transport().manager;
     if (!slot) {
         // A child of the application, so it goes away with it.
         slot = new QNetworkAccessManager(QCoreApplication::instance());
@@ -196,26 +198,26 @@ QString HttpResult::errorText() const
     return text;
 }
 
-bool RequestInFlight() { return g_inFlight; }
+bool RequestInFlight() { return transport().inFlight; }
 
 QString BusyText() { return QStringLiteral("درخواست دیگری در جریان است؛ لطفاً تا پایان آن صبر کنید"); }
 
 // A request sent on its own (the update check) holds no guard, so it counts as a call too.
-ServiceCallGuard::ServiceCallGuard() : m_refused(g_callUnderWay || g_inFlight)
+ServiceCallGuard::ServiceCallGuard() : m_refused(transport().callUnderWay || transport().inFlight)
 {
     if (!m_refused)
-        g_callUnderWay = true;
+        transport().callUnderWay = true;
 }
 
 ServiceCallGuard::~ServiceCallGuard()
 {
     if (!m_refused)
-        g_callUnderWay = false;
+        transport().callUnderWay = false;
 }
 
 void ResetNetworkManager()
 {
-    auto& slot = managerSlot();
+    auto& slot = transport().manager;
     delete slot.data();
     slot = nullptr;
 }
@@ -224,14 +226,16 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
                        const std::optional<QByteArray>& body, int timeoutMs)
 {
     HttpResult result;
-    if (g_inFlight) {
+    TransportState& state = transport();
+    if (state.inFlight) {
         result.busy = true;
         return result;
     }
-    g_inFlight = true;
+    state.inFlight = true;
     struct InFlight {
-        ~InFlight() { g_inFlight = false; }
-    } inFlight;
+        bool& flag;
+        ~InFlight() { flag = false; }
+    } inFlight{state.inFlight};
     if (timeoutMs <= 0)
         timeoutMs = ApiTimeoutMs();
 
@@ -272,7 +276,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
-        if (ExtraAuthorityCompletesChain(errors, reply->sslConfiguration().peerCertificateChain(), extraAuthorities()))
+        if (ExtraAuthorityCompletesChain(errors, reply->sslConfiguration().peerCertificateChain(), state.extraAuthorities))
             reply->ignoreSslErrors(errors);
     });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
@@ -319,16 +323,8 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     return result;
 }
 
-} // namespace Quillon
-
-namespace Quillon {
-
-namespace {
-int g_apiTimeoutMs = DefaultApiTimeoutMs;
-}
-
-void SetApiTimeoutMs(int ms) { g_apiTimeoutMs = ms > 0 ? ms : DefaultApiTimeoutMs; }
-int ApiTimeoutMs() { return g_apiTimeoutMs; }
+void SetApiTimeoutMs(int ms) { transport().apiTimeoutMs = ms > 0 ? ms : DefaultApiTimeoutMs; }
+int ApiTimeoutMs() { return transport().apiTimeoutMs; }
 
 bool SetExtraCaCertificates(const QString& path)
 {
@@ -338,7 +334,7 @@ bool SetExtraCaCertificates(const QString& path)
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificates(certificates);
     QSslConfiguration::setDefaultConfiguration(configuration);
-    extraAuthorities().append(certificates);
+    transport().extraAuthorities.append(certificates);
     // A fresh manager, so that no earlier verdict on a host's certificate is reused.
     ResetNetworkManager();
     return true;

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 
@@ -71,11 +70,5 @@ inline constexpr int MaxFirstElementMembers = 2 * MaxColumns;
 inline constexpr std::size_t MaxCells = std::size_t(1) << 24;
 // Bytes beyond an answer the reader may read, so that it reads the answer where it lies.
 inline constexpr std::size_t AnswerReadSlack = 64;
-
-// Entry point of the fuzz target and of its corpus replay in the test suite: reads arbitrary
-// bytes, checks that they are taken for JSON exactly when the JSON library of request bodies
-// takes them (aborting otherwise), and loads them into tables with and without declared
-// fields. Returns 0.
-int FuzzMappingOneInput(const std::uint8_t* data, std::size_t size);
 
 } // namespace Quillon

@@ -517,18 +517,18 @@ QVariant ResultTable::fieldValue(int row, int field) const
     return m_stores[size_t(f.slot)].value(row);
 }
 
-QVariant ResultTable::value(int row, int column) const
+QVariant ResultTable::valueAt(int row, int fieldIndex) const
 {
-    if (row < 0 || row >= RecordCount() || column < 0 || column >= FieldCount())
+    if (row < 0 || row >= RecordCount() || fieldIndex < 0 || fieldIndex >= FieldCount())
         return {};
-    return fieldValue(row, column);
+    return fieldValue(row, fieldIndex);
 }
 
-QString ResultTable::displayText(int row, int column) const
+QString ResultTable::displayText(int row, int fieldIndex) const
 {
-    if (row < 0 || row >= RecordCount() || column < 0 || column >= FieldCount())
+    if (row < 0 || row >= RecordCount() || fieldIndex < 0 || fieldIndex >= FieldCount())
         return {};
-    const FieldDef& f = m_fields[size_t(column)];
+    const FieldDef& f = m_fields[size_t(fieldIndex)];
     if (f.calc)
         return FormatValue(f.calc(*this, row), f.kind);
     // Straight from the stored value, without a QVariant in between.
@@ -555,7 +555,7 @@ QVariant ResultTable::ValueOf(int row, const QString& fieldName) const
     const int index = FieldIndex(fieldName);
     if (index < 0)
         throw QuillonError(fieldNotFound(fieldName));
-    return value(row, index);
+    return valueAt(row, index);
 }
 
 } // namespace Quillon

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Quillon {
@@ -102,8 +103,10 @@ public:
     int FieldIndex(const QString& name) const;
 
     // --- Cell access for grids and calculated fields ---------------------------------------
-    QVariant value(int row, int column) const;
-    QString displayText(int row, int column) const;
+    // `fieldIndex` is a field's place in Fields() (as FieldIndex returns it); out-of-range rows
+    // or fields read as null and as empty text.
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString displayText(int row, int fieldIndex) const;
     QVariant ValueOf(int row, const QString& fieldName) const;   // throws like FieldByName
 
     // Text of a value of the given kind by the reading rules: whole numbers as plain digits,
@@ -111,36 +114,20 @@ public:
     // booleans "True"/"False", null as empty text.
     static QString FormatValue(const QVariant& value, FieldKind kind);
 
-    // --- Column set (used by the JSON mapping) ---------------------------------------------
+    // --- Column set (settled by the JSON mapping through a Loader) ------------------------
     const std::vector<Column>& Columns() const { return m_columns; }
-    void SetColumns(std::vector<Column> columns);   // closes the table
 
     // Grids stop following the table between these calls; one reset is announced at the end.
     void DisableControls();
     void EnableControls();
 
-    // Loading in batch, used by the JSON mapping: OpenEmpty announces the change and drops all
-    // rows; rows are appended; FinishLoad puts the cursor on the first row and announces the new
-    // rows (reset, then loaded). Between DisableControls and EnableControls both announcements
-    // are held back and made once at the end.
-    void OpenEmpty();
-    void FinishLoad();
-    // Makes room for that many rows to come, up to MaxReservedCells values; storage for rows
-    // beyond that grows as they are appended.
-    void ReserveRows(int rows);
+    // Room reserved ahead of a load is capped at this many values (see Loader::ReserveRows).
     static constexpr std::size_t MaxReservedCells = std::size_t(1) << 21;
-    // Appends a row of nulls and returns its index; values are set with SetStoredValue (or
-    // straight into the field's store) and the row becomes visible with PostRow. DiscardRow drops an appended but
-    // unposted row. Only the appended row takes values, and a calculated field none: either
-    // throws QuillonError.
-    int AppendRow();
-    void SetStoredValue(int row, int field, QVariant value);   // converted to the field's kind
-    void SetStoredNull(int row, int field);
-    // The store of `field` itself, for a loader that fills many appended rows without going
-    // through a setter each time: nullptr for a calculated field (the setters refuse it).
-    ColumnStore* StoreOfField(int field);
-    void PostRow();
-    void DiscardRow();
+
+    // Filling a table in batch: its column set and the rows of a load. Pages only read tables,
+    // so these calls are not part of the table's own interface: the JSON mapping (and the tests
+    // and benchmarks that build tables) reach them through a Loader on the table.
+    class Loader;
 
     // Memory held by the stored values, in bytes.
     std::size_t StorageBytes() const;
@@ -164,6 +151,18 @@ private:
     void rebuildFields();
     void beginChange();
     void endChange(bool isLoad = false);
+
+    // Loading, reached through Loader (documented there).
+    void SetColumns(std::vector<Column> columns);
+    void OpenEmpty();
+    void FinishLoad();
+    void ReserveRows(int rows);
+    int AppendRow();
+    void SetStoredValue(int row, int field, QVariant value);
+    void SetStoredNull(int row, int field);
+    ColumnStore* StoreOfField(int field);
+    void PostRow();
+    void DiscardRow();
     ColumnStore& writableStore(int row, int field);
     QVariant fieldValue(int row, int field) const;
 
@@ -183,6 +182,46 @@ private:
     int m_disableCount = 0;
     bool m_changePending = false;
     bool m_loadPending = false;
+};
+
+// The loading calls of one table.
+class ResultTable::Loader {
+public:
+    explicit Loader(ResultTable& table) : m_table(table) {}
+
+    ResultTable& table() const { return m_table; }
+
+    // Replaces the column set; closes the table.
+    void SetColumns(std::vector<Column> columns) { m_table.SetColumns(std::move(columns)); }
+
+    // OpenEmpty announces the change and drops all rows; rows are appended; FinishLoad puts the
+    // cursor on the first row and announces the new rows (reset, then loaded). Between
+    // DisableControls and EnableControls both announcements are held back and made once at the
+    // end.
+    void OpenEmpty() { m_table.OpenEmpty(); }
+    void FinishLoad() { m_table.FinishLoad(); }
+    // Makes room for that many rows to come, up to MaxReservedCells values; storage for rows
+    // beyond that grows as they are appended.
+    void ReserveRows(int rows) { m_table.ReserveRows(rows); }
+
+    // Appends a row of nulls and returns its index; values are set with SetStoredValue (or
+    // straight into the field's store) and the row becomes visible with PostRow. DiscardRow
+    // drops an appended but unposted row. Only the appended row takes values, and a calculated
+    // field none: either throws QuillonError. `field` is a field index.
+    int AppendRow() { return m_table.AppendRow(); }
+    void SetStoredValue(int row, int field, QVariant value)   // converted to the field's kind
+    {
+        m_table.SetStoredValue(row, field, std::move(value));
+    }
+    void SetStoredNull(int row, int field) { m_table.SetStoredNull(row, field); }
+    // The store of `field` itself, for filling many appended rows without going through a
+    // setter each time: nullptr for a calculated field (the setters refuse it).
+    ColumnStore* StoreOfField(int field) { return m_table.StoreOfField(field); }
+    void PostRow() { m_table.PostRow(); }
+    void DiscardRow() { m_table.DiscardRow(); }
+
+private:
+    ResultTable& m_table;
 };
 
 } // namespace Quillon

@@ -287,7 +287,7 @@ Sheet DataGrid::shownSheet() const
         row.reserve(columns.size());
         for (size_t i = 0; i < columns.size(); ++i)
             row.push_back(sheet.columns[i].kind == SheetColumnKind::Text ? QVariant(t->displayText(r, columns[i]))
-                                                                         : t->value(r, columns[i]));
+                                                                         : t->valueAt(r, columns[i]));
         sheet.rows.push_back(std::move(row));
     }
     return sheet;

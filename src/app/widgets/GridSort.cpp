@@ -43,7 +43,7 @@ void ColumnSortKeys::build(const ResultTable& table, int column)
     std::vector<std::pair<int, int>> textOf; // record, index into texts
     for (int r = 0; r < rows; ++r) {
         Key& key = m_keys[size_t(r)];
-        const QVariant value = table.value(r, column);
+        const QVariant value = table.valueAt(r, column);
         if (value.isNull())
             continue;
         switch (kind) {

@@ -3,10 +3,12 @@
 // without declared fields, and every cell is read back. Failures the program reports as
 // QuillonError are expected outcomes; anything else (a crash, a sanitizer report, another
 // exception, a disagreement on what is JSON) is a fault.
+#include "MappingFuzz.h"
 #include "service/JsonMapping.h"
 #include "service/QuillonError.h"
 #include "service/ResultTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
