@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include "SignInFixture.h"
-#include "app/widgets/ActionButton.h"
 #include "TestSupport.h"
 
 #include "app/Startup.h"

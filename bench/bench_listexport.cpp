@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include "app/widgets/DataGrid.h"
-#include "app/widgets/ActionButton.h"
 #include "app/widgets/GridSort.h"
 #include "app/export/GridExport.h"
 #include "app/Startup.h"

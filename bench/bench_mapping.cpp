@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include "app/widgets/DataGrid.h"
-#include "app/widgets/ActionButton.h"
 #include "service/JsonMapping.h"
 #include "service/QuillonError.h"
 #include "service/ResultTable.h"

@@ -4,7 +4,6 @@
 // operation). Usage: bench_sandbox_load [clients (at most 37)] [requests-per-client] [db-file]
 
 #include "Sandbox.h"
-#include "app/widgets/ActionButton.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
