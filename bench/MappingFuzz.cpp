@@ -20,7 +20,7 @@ namespace {
 
 // The other library is quadratic in the members of one object: compare on small inputs only
 // (the fuzzer's inputs are a few kilobytes).
-constexpr std::size_t MaxComparedSize = 64 * 1024;
+constexpr std::size_t kMaxComparedSize = 64 * 1024;
 
 void readEverything(ResultTable& table)
 {
@@ -49,7 +49,7 @@ void readEverything(ResultTable& table)
 void loadTwice(std::string_view text, ResultTable& table, const QString& arrayField)
 {
     std::string buffer(text);
-    for (std::size_t i = 0; i < AnswerReadSlack; ++i)
+    for (std::size_t i = 0; i < kAnswerReadSlack; ++i)
         buffer += "1\"]}"[i % 4];
     struct Outcome {
         bool failed = false;
@@ -110,7 +110,7 @@ void compareReaders(std::string_view text)
 int FuzzMappingOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (size <= MaxComparedSize)
+    if (size <= kMaxComparedSize)
         compareReaders(text);
 
     {

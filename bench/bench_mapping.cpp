@@ -64,7 +64,7 @@ std::string makeAnswer(int rows)
 // floor) and the mapping both read it in place.
 std::string withSlack(std::string s)
 {
-    s.reserve(s.size() + Quillon::AnswerReadSlack);
+    s.reserve(s.size() + Quillon::kAnswerReadSlack);
     return s;
 }
 

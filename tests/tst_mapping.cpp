@@ -290,7 +290,7 @@ void TestMapping::answerReadInPlaceEndsAtItsText()
     };
     for (const Case& c : cases) {
         std::string buffer = std::string(c.text) + c.beyond;
-        buffer.append(Quillon::AnswerReadSlack, ' ');
+        buffer.append(Quillon::kAnswerReadSlack, ' ');
         const std::string_view text(buffer.data(), std::strlen(c.text));
         Quillon::ResultTable t;
         if (!c.rows) {
@@ -334,7 +334,7 @@ void TestMapping::wideFirstElementIsRefused()
     for (int i = 0; i < 20000; ++i)
         shape += ",{}";
     shape += "]";
-    const QString refusal = u"پاسخ سرور بیش از %1 ستون دارد و در جدول جا نمی‌گیرد"_qs.arg(Quillon::MaxColumns);
+    const QString refusal = u"پاسخ سرور بیش از %1 ستون دارد و در جدول جا نمی‌گیرد"_qs.arg(Quillon::kMaxColumns);
     for (const std::string& text : {shape, wideObject(60000), "[{\"a\":" + wideObject(3000) + "}]"}) {
         Quillon::ResultTable t;
         try {
@@ -348,11 +348,11 @@ void TestMapping::wideFirstElementIsRefused()
     }
 
     Quillon::ResultTable t;
-    Quillon::LoadJsonTextIntoTable("[" + wideObject(Quillon::MaxColumns) + "]", {}, &t);
-    QCOMPARE(t.FieldCount(), Quillon::MaxColumns);
+    Quillon::LoadJsonTextIntoTable("[" + wideObject(Quillon::kMaxColumns) + "]", {}, &t);
+    QCOMPARE(t.FieldCount(), Quillon::kMaxColumns);
 
     // As wide as a table may be, but with more rows than its cells allow (17 million).
-    std::string tall = "[" + wideObject(Quillon::MaxColumns);
+    std::string tall = "[" + wideObject(Quillon::kMaxColumns);
     for (int i = 0; i < 17000; ++i)
         tall += ",{}";
     tall += "]";
@@ -365,7 +365,7 @@ void TestMapping::wideFirstElementIsRefused()
     }
     QVERIFY(!t.Active());
     QCOMPARE(t.RecordCount(), 0);
-    QCOMPARE(t.FieldCount(), Quillon::MaxColumns);   // the column set it had
+    QCOMPARE(t.FieldCount(), Quillon::kMaxColumns);   // the column set it had
 }
 
 void TestMapping::memoryFollowsTheAnswerNotRowsTimesColumns()

@@ -46,7 +46,7 @@ double readDouble(od::value& v);
 
 inline void checkDepth(int depth)
 {
-    if (depth > MaxReadDepth)
+    if (depth > kMaxReadDepth)
         throw ReadRefused(tooDeepText());
 }
 

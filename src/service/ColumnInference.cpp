@@ -17,7 +17,7 @@ namespace {
 
 QString tooWideText()
 {
-    return QStringLiteral("پاسخ سرور بیش از %1 ستون دارد و در جدول جا نمی‌گیرد").arg(MaxColumns);
+    return QStringLiteral("پاسخ سرور بیش از %1 ستون دارد و در جدول جا نمی‌گیرد").arg(kMaxColumns);
 }
 
 bool hasFraction(double d) { return std::isfinite(d) && d != std::floor(d); }
@@ -86,7 +86,7 @@ private:
         for (auto member : object) {
             od::field f = take(std::move(member));
             const std::string_view key = take(f.unescaped_key());
-            if (++m_members > MaxFirstElementMembers)
+            if (++m_members > kMaxFirstElementMembers)
                 throw QuillonError(tooWideText());
             auto child = std::make_unique<MemberNode>();
             MemberNode& c = *child;
@@ -97,7 +97,7 @@ private:
             const od::json_type type = take(v.type());
             if (type == od::json_type::object) {
                 c.isObject = true;
-                if (depth + 1 > MaxNestingDepth)
+                if (depth + 1 > kMaxNestingDepth)
                     throw QuillonError(tooDeepText());
                 walkFirst(take(v.get_object()), c, depth + 1);
             } else {
@@ -151,7 +151,7 @@ private:
                 const QString folded = qname.toCaseFolded();
                 if (taken.contains(folded))
                     continue;
-                if (int(out.size()) == MaxColumns)
+                if (int(out.size()) == kMaxColumns)
                     throw QuillonError(tooWideText());
                 taken.insert(folded);
                 const FieldKind kind = child->kind.value_or(FieldKind::Text);

@@ -28,7 +28,7 @@ namespace {
 struct TransportState {
     bool inFlight = false;       // a request waits for its answer
     bool callUnderWay = false;   // a service call holds its ServiceCallGuard
-    int apiTimeoutMs = DefaultApiTimeoutMs;
+    int apiTimeoutMs = kDefaultApiTimeoutMs;
     // The authorities trusted besides the system's (a build for a local service).
     QList<QSslCertificate> extraAuthorities;
     // Shared by all requests; created on first use, dropped by ResetNetworkManager.
@@ -286,7 +286,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
             reply->abort();
         } else if (length.isValid() && length.toLongLong() > 0) {
             // Room for the whole answer and the reader's slack: no copy as it arrives or is read.
-            result.body.reserve(qsizetype(length.toLongLong() + qint64(AnswerReadSlack)));
+            result.body.reserve(qsizetype(length.toLongLong() + qint64(kAnswerReadSlack)));
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
@@ -323,7 +323,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     return result;
 }
 
-void SetApiTimeoutMs(int ms) { transport().apiTimeoutMs = ms > 0 ? ms : DefaultApiTimeoutMs; }
+void SetApiTimeoutMs(int ms) { transport().apiTimeoutMs = ms > 0 ? ms : kDefaultApiTimeoutMs; }
 int ApiTimeoutMs() { return transport().apiTimeoutMs; }
 
 bool SetExtraCaCertificates(const QString& path)

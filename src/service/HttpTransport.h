@@ -87,7 +87,7 @@ void ResetNetworkManager();
 
 namespace Quillon {
 // The time limit of every request of the executor: 25000 ms unless a test shortens it.
-inline constexpr int DefaultApiTimeoutMs = 25000;
+inline constexpr int kDefaultApiTimeoutMs = 25000;
 void SetApiTimeoutMs(int ms);   // 0 or less restores the default
 int ApiTimeoutMs();
 

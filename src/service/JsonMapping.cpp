@@ -41,7 +41,7 @@ public:
             sharedBusy = true;
             m_busy = &sharedBusy;
             m_parser = &shared;
-            const std::size_t fits = std::max(size, KeptCapacity);
+            const std::size_t fits = std::max(size, kKeptCapacity);
             if (shared.capacity() > 4 * fits) {
                 [[maybe_unused]] const error_code shrunk = shared.allocate(fits);   // failed: the read allocates anew
             }
@@ -61,7 +61,7 @@ public:
     od::parser& parser() { return *m_parser; }
 
 private:
-    static constexpr std::size_t KeptCapacity = std::size_t(1) << 20;
+    static constexpr std::size_t kKeptCapacity = std::size_t(1) << 20;
     od::parser* m_parser = nullptr;
     std::unique_ptr<od::parser> m_own;
     bool* m_busy = nullptr;
@@ -71,10 +71,10 @@ private:
 
 void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, ResultTable* table, std::size_t readable)
 {
-    static_assert(AnswerReadSlack >= simdjson::SIMDJSON_PADDING);
+    static_assert(kAnswerReadSlack >= simdjson::SIMDJSON_PADDING);
     simdjson::padded_string copy;
     simdjson::padded_string_view padded(text.data(), text.size(), readable);
-    if (readable < text.size() + AnswerReadSlack) {
+    if (readable < text.size() + kAnswerReadSlack) {
         copy = simdjson::padded_string(text.data(), text.size());
         padded = copy;
     }

@@ -45,17 +45,17 @@ public:
 // Failures, each before the table is changed unless said otherwise:
 // - InvalidJsonAnswer when the text is no JSON array or object, also when the fault lies past
 //   rows already loaded (the table is then closed and gets back the column set it had);
-// - QuillonError when the answer nests objects or arrays deeper than MaxReadDepth, or its
-//   first element nests objects deeper than MaxNestingDepth;
-// - QuillonError when the first element would give more than MaxColumns columns or has more
-//   than MaxFirstElementMembers members, nested ones included, and when the rows times the
-//   fields would pass MaxCells (the table is then closed and gets back its column set): the
+// - QuillonError when the answer nests objects or arrays deeper than kMaxReadDepth, or its
+//   first element nests objects deeper than kMaxNestingDepth;
+// - QuillonError when the first element would give more than kMaxColumns columns or has more
+//   than kMaxFirstElementMembers members, nested ones included, and when the rows times the
+//   fields would pass kMaxCells (the table is then closed and gets back its column set): the
 //   table holds only the values the answer has, but grids and searches go through every cell;
 // - the table's error when a member would be stored into a calculated field (the rows posted
 //   up to then stay).
 //
 // `readable` is how many bytes from the start of `text` may be read (never written): with at
-// least AnswerReadSlack bytes beyond the text, the reader works on the text in place; otherwise
+// least kAnswerReadSlack bytes beyond the text, the reader works on the text in place; otherwise
 // it first copies the text into a buffer of its own.
 void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, ResultTable* table,
                            std::size_t readable = 0);
@@ -63,12 +63,12 @@ void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, Res
 // The same for an answer already held as a JSON value (tests and screens build them so).
 void LoadJsonIntoTable(const Json& answer, const QString& arrayField, ResultTable& table);
 
-inline constexpr int MaxNestingDepth = 64;
-inline constexpr int MaxReadDepth = 256;
-inline constexpr int MaxColumns = 1000;
-inline constexpr int MaxFirstElementMembers = 2 * MaxColumns;
-inline constexpr std::size_t MaxCells = std::size_t(1) << 24;
+inline constexpr int kMaxNestingDepth = 64;
+inline constexpr int kMaxReadDepth = 256;
+inline constexpr int kMaxColumns = 1000;
+inline constexpr int kMaxFirstElementMembers = 2 * kMaxColumns;
+inline constexpr std::size_t kMaxCells = std::size_t(1) << 24;
 // Bytes beyond an answer the reader may read, so that it reads the answer where it lies.
-inline constexpr std::size_t AnswerReadSlack = 64;
+inline constexpr std::size_t kAnswerReadSlack = 64;
 
 } // namespace Quillon

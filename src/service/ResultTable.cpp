@@ -379,7 +379,7 @@ void ResultTable::ReserveRows(int rows)
 {
     if (rows <= 0 || m_stores.empty())
         return;
-    const std::size_t each = std::min(std::size_t(rows), MaxReservedCells / m_stores.size());
+    const std::size_t each = std::min(std::size_t(rows), kMaxReservedCells / m_stores.size());
     for (ColumnStore& s : m_stores)
         s.reserve(each);
 }

@@ -122,7 +122,7 @@ public:
     void EnableControls();
 
     // Room reserved ahead of a load is capped at this many values (see Loader::ReserveRows).
-    static constexpr std::size_t MaxReservedCells = std::size_t(1) << 21;
+    static constexpr std::size_t kMaxReservedCells = std::size_t(1) << 21;
 
     // Filling a table in batch: its column set and the rows of a load. Pages only read tables,
     // so these calls are not part of the table's own interface: the JSON mapping (and the tests
@@ -200,7 +200,7 @@ public:
     // end.
     void OpenEmpty() { m_table.OpenEmpty(); }
     void FinishLoad() { m_table.FinishLoad(); }
-    // Makes room for that many rows to come, up to MaxReservedCells values; storage for rows
+    // Makes room for that many rows to come, up to kMaxReservedCells values; storage for rows
     // beyond that grows as they are appended.
     void ReserveRows(int rows) { m_table.ReserveRows(rows); }
 

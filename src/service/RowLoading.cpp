@@ -128,7 +128,7 @@ public:
             m_seen[place] = std::move(m);
             return m_seen[place];
         }
-        if (place == m_seen.size() && m_seen.size() < MaxRemembered) {
+        if (place == m_seen.size() && m_seen.size() < kMaxRemembered) {
             m_seen.push_back(std::move(m));
             return m_seen.back();
         }
@@ -137,11 +137,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t MaxRemembered = 4096;
+    static constexpr std::size_t kMaxRemembered = 4096;
 
     std::vector<MemberPath> m_seen;   // by place in the element, the members met last there
     std::size_t m_place = 0;          // place of the next member in the element being read
-    MemberPath m_unremembered;        // a path past MaxRemembered places
+    MemberPath m_unremembered;        // a path past kMaxRemembered places
 };
 
 // Holds the grids back for the whole load and lets them follow again on every way out.
@@ -205,7 +205,7 @@ private:
                 skipValue(v, depth + 1);   // only objects become rows
                 continue;
             }
-            if (std::size_t(m_table.RecordCount() + 1) * std::size_t(std::max(1, m_table.FieldCount())) > MaxCells)
+            if (std::size_t(m_table.RecordCount() + 1) * std::size_t(std::max(1, m_table.FieldCount())) > kMaxCells)
                 throw ReadRefused(tooManyCellsText());
             const int row = m_load.AppendRow();
             m_paths.startElement();

@@ -17,17 +17,17 @@ void MakeSettingsPrivate(const QString& fileName)
 #ifdef Q_OS_WIN
     Q_UNUSED(fileName);
 #else
-    constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (fileName.isEmpty() || !QDir::isAbsolutePath(fileName))
         return;
     QFileInfo info(fileName);
     if (!info.exists()) {
         QDir().mkpath(info.absolutePath());
         QFile file(fileName);
-        if (file.open(QIODevice::WriteOnly, OwnerOnly))
+        if (file.open(QIODevice::WriteOnly, kOwnerOnly))
             file.close();
     }
-    QFile::setPermissions(fileName, OwnerOnly);
+    QFile::setPermissions(fileName, kOwnerOnly);
 #endif
 }
 
