@@ -1,4 +1,5 @@
 #include "app/ErrorReport.h"
+#include "app/Logging.h"
 #include "service/QuillonError.h"
 
 #include <QMessageBox>
@@ -18,6 +19,7 @@ QString ErrorReportText(const std::exception& e)
 namespace {
 void showError(const QString& text)
 {
+    qCWarning(lcErrors).noquote() << "error report:" << text;
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorReport"));
     box.setLayoutDirection(Qt::RightToLeft);
