@@ -11,6 +11,7 @@ QString ApplicationTitle() { return QStringLiteral("مديريت Halvora"); }
 QString ErrorReportText(const std::exception& e)
 {
     QString text = InnermostMessage(e);
+    // Deliberately a code test, not a punctuation test: reports read as they always have ("?" gets "." too).
     if (!text.isEmpty() && text.back().unicode() > 46)
         text += QLatin1Char('.');
     return text;

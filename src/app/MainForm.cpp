@@ -396,6 +396,7 @@ void TMainForm::FormShow()
             openPage(QStringLiteral("TLoginForm"));
         }
     } catch (const std::exception& e) {
+        // Deliberately not reported: a failed restore only means signing in afresh, so it is only logged.
         qCWarning(lcShell) << "session not restored:" << Quillon::InnermostMessage(e);
         signInAfresh();
     } catch (...) {

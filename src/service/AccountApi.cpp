@@ -346,6 +346,7 @@ bool RenewAccessToken(QString& errormessage)
 
 namespace TLib {
 
+// Deliberately mixed: answers the caller shows return false; busy, no answer or a malformed answer raise.
 bool Api_GetUserInfo(QString& errormessage)
 {
     errormessage.clear();
