@@ -103,6 +103,40 @@ private slots:
         QVERIFY(!ok);
     }
 
+    // A whole sign-in with every quillon category on: the log names the mobile by its last four
+    // digits only and never carries the code, a token, the Authorization header or a body.
+    void logsKeepSignInSecretsOut()
+    {
+        QLoggingCategory::setFilterRules(u"quillon.*=true"_qs);
+        const auto rulesBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QuillonTest::LogCapture log;
+        bool ok = false;
+        TLib::Api_GetActiveCode(kShopUser, ok);
+        QVERIFY(ok);
+        const QString code = QString::fromStdString(m_s->sandbox.lastCodeFor(sb::kShopUserMobile));
+        QString error;
+        QVERIFY(!TLib::Api_GetRefreshToken(kShopUser, u"7654321"_qs, error));
+        QVERIFY(TLib::Api_GetRefreshToken(kShopUser, code, error));
+        QVERIFY(TLib::Api_GetAccessToken(error));
+        QVERIFY(TLib::Api_GetUserInfo(error));
+        m_s->sandbox.failNext("AccountApi/Login", 500, {}, "<html>page of the failure</html>");
+        TLib::Api_GetActiveCode(kShopUser, ok);
+        QVERIFY(!ok);
+
+        const QStringList secrets = {kShopUser, code, u"7654321"_qs, storedToken(), Session().AccessToken,
+                                     u"Bearer"_qs, u"page of the failure"_qs};
+        for (const QString& secret : secrets)
+            QVERIFY(!secret.isEmpty());
+        for (const QuillonTest::LoggedMessage& m : log.messages()) {
+            for (const QString& secret : secrets)
+                QVERIFY2(!m.text.contains(secret), qPrintable(m.category + u": "_qs + m.text));
+        }
+        const QString masked = QString(kShopUser.size() - 4, u'*') + kShopUser.right(4);
+        // The refused code, the refused sign-in and the sign-in each name the masked number.
+        QCOMPARE(log.texts(u"quillon.account"_qs).filter(masked).size(), 3);
+        QVERIFY(!log.texts(u"quillon.transport"_qs).isEmpty());
+    }
+
     void activeCodeConnectionFailure()
     {
         Session().BaseUrl = u"http://127.0.0.1:1"_qs;

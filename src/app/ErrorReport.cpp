@@ -1,4 +1,5 @@
 #include "app/ErrorReport.h"
+#include "app/Logging.h"
 #include "service/QuillonError.h"
 
 #include <QMessageBox>
@@ -10,6 +11,7 @@ QString ApplicationTitle() { return QStringLiteral("مديريت Halvora"); }
 QString ErrorReportText(const std::exception& e)
 {
     QString text = InnermostMessage(e);
+    // Deliberately a code test, not a punctuation test: reports read as they always have ("?" gets "." too).
     if (!text.isEmpty() && text.back().unicode() > 46)
         text += QLatin1Char('.');
     return text;
@@ -18,6 +20,7 @@ QString ErrorReportText(const std::exception& e)
 namespace {
 void showError(const QString& text)
 {
+    qCWarning(lcErrors).noquote() << "error report:" << text;
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorReport"));
     box.setLayoutDirection(Qt::RightToLeft);

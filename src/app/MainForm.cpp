@@ -6,6 +6,7 @@
 #include "app/widgets/HotSpotSplitter.h"
 #include "app/Fonts.h"
 #include "app/KeyMapping.h"
+#include "app/Logging.h"
 #include "app/MessageDialog.h"
 #include "app/PageHost.h"
 #include "service/AccountApi.h"
@@ -363,6 +364,14 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::FormShow()
 {
     m_shown = true;
+    // After a failed restore the user can still sign in afresh.
+    const auto signInAfresh = [this] {
+        try {
+            openPage(QStringLiteral("TLoginForm"));
+        } catch (const std::exception& e) {
+            Quillon::ReportError(e);
+        }
+    };
     try {
         const QString build = Session().BuildDate;
         SoftwareLabel->setText(QStringLiteral("نرم افزار Halvora  - نسخه ") + build);
@@ -386,13 +395,13 @@ void TMainForm::FormShow()
             TLib::Message(error, IMsgType::Error, IMsgButton::Ok);
             openPage(QStringLiteral("TLoginForm"));
         }
+    } catch (const std::exception& e) {
+        // Deliberately not reported: a failed restore only means signing in afresh, so it is only logged.
+        qCWarning(lcShell) << "session not restored:" << Quillon::InnermostMessage(e);
+        signInAfresh();
     } catch (...) {
-        // Whatever went wrong, the user can still sign in afresh.
-        try {
-            openPage(QStringLiteral("TLoginForm"));
-        } catch (const std::exception& e) {
-            Quillon::ReportError(e);
-        }
+        qCWarning(lcShell) << "session not restored: unknown error";
+        signInAfresh();
     }
 }
 

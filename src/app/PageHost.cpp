@@ -1,4 +1,5 @@
 #include "app/PageHost.h"
+#include "app/Logging.h"
 
 #include "service/QuillonError.h"
 
@@ -125,8 +126,11 @@ bool PageRegistry::has(const QString& name) { return entries().count(name) > 0; 
 bool PageRegistry::run(const QString& name)
 {
     const auto it = entries().find(name);
-    if (it == entries().end() || !it->second)
+    if (it == entries().end() || !it->second) {
+        qCWarning(lcPages) << "no page registered as" << name;
         return false;
+    }
+    qCDebug(lcPages) << "opening" << name;
     const auto open = it->second; // the entry may be replaced while it runs
     open();
     return true;

@@ -1,18 +1,16 @@
 #include "service/AccountApi.h"
 
 #include "service/HttpTransport.h"
+#include "service/Logging.h"
 #include "service/QuillonError.h"
 #include "service/SessionState.h"
 #include "service/TokenStore.h"
 
 #include <QHostAddress>
-#include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
-
-Q_LOGGING_CATEGORY(lcAccount, "quillon.account")
 
 using Json = nlohmann::ordered_json;
 
@@ -218,7 +216,7 @@ QString Api_GetActiveCode(const QString& mobile, bool& ok)
             ok = true;
             return QString::fromUtf8(a.body);
         }
-        qCInfo(lcAccount) << "one-time code refused, status" << a.status;
+        qCInfo(lcAccount) << "one-time code refused for" << Quillon::MaskedMobile(mobile) << "status" << a.status;
         return QStringLiteral("خطایی بوجود آمده است");
     } catch (const std::exception& e) {
         ok = false;
@@ -253,6 +251,7 @@ bool Api_GetRefreshToken(const QString& mobile, const QString& activeCode, QStri
         return false;
     }
     if (a.status != 200) {
+        qCInfo(lcAccount) << "sign-in refused for" << Quillon::MaskedMobile(mobile) << "status" << a.status;
         errormessage = serverStatusText(QStringLiteral("خطای سرور: "), a);
         return false;
     }
@@ -273,6 +272,7 @@ bool Api_GetRefreshToken(const QString& mobile, const QString& activeCode, QStri
         return false;
     }
     SaveSetting(QStringLiteral("token"), Code(*token));
+    qCInfo(lcAccount) << "signed in with" << Quillon::MaskedMobile(mobile);
     return true;
 }
 
@@ -334,6 +334,7 @@ bool RenewAccessToken(QString& errormessage)
         return true;
     } catch (const std::exception& e) {
         errormessage = QStringLiteral("خطا در دریافت توکن: ") + InnermostMessage(e);
+        qCWarning(lcAccount) << "access token not renewed:" << InnermostMessage(e);
         return false;
     } catch (...) {
         errormessage = QStringLiteral("خطا در دریافت توکن: ");
@@ -345,6 +346,7 @@ bool RenewAccessToken(QString& errormessage)
 
 namespace TLib {
 
+// Deliberately mixed: answers the caller shows return false; busy, no answer or a malformed answer raise.
 bool Api_GetUserInfo(QString& errormessage)
 {
     errormessage.clear();
@@ -396,6 +398,7 @@ bool Api_GetUserInfo(QString& errormessage)
             Quillon::ForgetAccessTokenMoment();
             // A service that refuses every fresh token would otherwise keep this loop going.
             if (++refusals > Quillon::kMaxTokenRenewals) {
+                qCWarning(lcAccount) << "user information refused after" << refusals << "fresh access tokens";
                 errormessage = renewalFailed;
                 return false;
             }

@@ -2,10 +2,13 @@
 #include "service/AccountApi.h"
 #include "service/JsonMapping.h"
 #include "service/JsonWriter.h"
+#include "service/Logging.h"
 #include "service/PleaseWaitHook.h"
 #include "service/QuillonError.h"
 #include "service/ResultTable.h"
 #include "service/SessionState.h"
+
+#include <QUrl>
 
 #include <optional>
 
@@ -56,8 +59,10 @@ void execute(const QString& endpoint, ApiMethod method, Quillon::ResultTable* ta
     // while another call waits (the please-wait window lets events through while it appears),
     // and that call's window and table are not ours to change.
     const Quillon::ServiceCallGuard call;
-    if (call.refused())
+    if (call.refused()) {
+        qCInfo(lcSession) << "call refused while another one waits:" << QUrl(endpoint).path();
         throw Quillon::QuillonError(Quillon::BusyText());
+    }
 
     PleaseWait wait(loading);
     if (table)
@@ -72,15 +77,22 @@ void execute(const QString& endpoint, ApiMethod method, Quillon::ResultTable* ta
         const QString url = Session().BaseUrl + endpoint;
 
         Quillon::HttpResult answer = Quillon::SendRequest(method, url, headers, body, Quillon::ApiTimeoutMs());
-        if (!answer.failed() && (answer.status == 401 || answer.status == 403))
+        // Only the path is logged: the query may carry a person's or an order's details.
+        const QString path = QUrl(url).path();
+        if (!answer.failed() && (answer.status == 401 || answer.status == 403)) {
+            qCInfo(lcSession) << "refused with" << answer.status << "- sending once more:" << path;
             answer = Quillon::SendRequest(method, url, headers, body, Quillon::ApiTimeoutMs());
+        }
         if (answer.failed()) {
+            qCWarning(lcSession).nospace() << "no answer from " << path << ": " << answer.errorText();
             if (answer.outcomeUnknown())
                 throw Quillon::AnswerLostError(answer.errorText());
             throw Quillon::QuillonError(answer.errorText());
         }
-        if (answer.status != 200)
+        if (answer.status != 200) {
+            qCWarning(lcSession) << "service answered" << answer.status << "to" << path;
             throw Quillon::QuillonError(QStringLiteral("API Error %1 - %2").arg(answer.status).arg(answer.reason));
+        }
 
         // From here the service has answered 200, so it carried the request out: an answer we
         // cannot read (no JSON array or object, "Invalid JSON response format", or one the
@@ -89,6 +101,7 @@ void execute(const QString& endpoint, ApiMethod method, Quillon::ResultTable* ta
             Quillon::LoadJsonTextIntoTable(std::string_view(answer.body.constData(), std::size_t(answer.body.size())),
                                            arrayField, table, std::size_t(answer.body.capacity()));
         } catch (const Quillon::QuillonError& e) {
+            qCWarning(lcMapping) << "answer from" << path << "not read:" << e.message();
             throw Quillon::AnswerLostError(e.message());
         }
     } catch (...) {

@@ -1,12 +1,12 @@
 #include "service/HttpTransport.h"
 #include "service/ExtraAuthority.h"
 #include "service/JsonMapping.h"
+#include "service/Logging.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -16,8 +16,6 @@
 #include <QUrl>
 
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcHttp, "quillon.http", QtInfoMsg)
 
 namespace Quillon {
 
@@ -318,7 +316,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     if (result.networkError != QNetworkReply::NoError)
         result.networkErrorText = reply->errorString();
 
-    qCDebug(lcHttp) << verb << QUrl(url).path() << "->" << result.status
+    qCDebug(lcTransport) << verb << QUrl(url).path() << "->" << result.status
                     << (result.timedOut ? "timed out" : "") << result.networkError;
     return result;
 }

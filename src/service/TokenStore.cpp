@@ -1,4 +1,5 @@
 #include "service/TokenStore.h"
+#include "service/Logging.h"
 #include "service/QuillonError.h"
 #include "service/UserSettings.h"
 
@@ -27,8 +28,10 @@ const char16_t Key[] = u"kobultas";
 QString GetSetting(const QString& strVarName)
 {
     QSettings settings = Quillon::OpenSettings();
-    if (settings.status() != QSettings::NoError)
+    if (settings.status() != QSettings::NoError) {
+        qCWarning(lcTokens) << "settings file not readable:" << settings.fileName() << settings.status();
         return {};
+    }
     const QVariant value = settings.value(strVarName);
     if (settings.status() != QSettings::NoError || value.typeId() != QMetaType::QString)
         return {};
@@ -49,8 +52,11 @@ void SaveSetting(const QString& strVarName, const QString& strValue)
     settings.sync();
     const bool written = damaged ? fileBytes(settings.fileName()) != *damaged
                                  : settings.status() == QSettings::NoError;
-    if (!written)
+    if (!written) {
+        // The name only: the value may be a token.
+        qCWarning(lcTokens) << "setting" << strVarName << "not saved in" << settings.fileName();
         throw Quillon::QuillonError(QStringLiteral("ذخیره تنظیمات «%1» ممکن نشد").arg(strVarName));
+    }
     Quillon::MakeSettingsPrivate(settings.fileName());
 }
 

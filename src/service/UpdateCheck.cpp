@@ -4,17 +4,15 @@
 #include "calendar/SolarUtl.h"
 #include "service/AccountApi.h"
 #include "service/HttpTransport.h"
+#include "service/Logging.h"
 #include "service/QuillonError.h"
 #include "service/ShellOpen.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStringDecoder>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcUpdate, "quillon.update")
 
 namespace {
 QString g_origin;

@@ -187,6 +187,34 @@ private slots:
         QCOMPARE(answerer.answered().first().title, u"مديريت Halvora"_qs);
         QCOMPARE(answerer.answered().first().kind, u"Error"_qs);
     }
+
+    // What the report shows also goes to the log, as a warning of the errors category.
+    void errorReportLogsWhatItShows_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::newRow("an error with a message") << true;
+        QTest::newRow("something not an exception") << false;
+    }
+    void errorReportLogsWhatItShows()
+    {
+        QFETCH(bool, known);
+        DialogAnswerer answerer;
+        answerer.answer(u"Esc"_qs);
+        QuillonTest::LogCapture log;
+        Quillon::Guarded([known] {
+            if (known)
+                throw Quillon::QuillonError(u"خطا در سرور"_qs);
+            throw 7;
+        })();
+        QCOMPARE(answerer.texts().size(), 1);
+        const QString shown = answerer.texts().first();
+        QCOMPARE(log.texts(u"quillon.errors"_qs).size(), 1);
+        QVERIFY2(log.texts(u"quillon.errors"_qs).first().endsWith(shown), qPrintable(log.texts(u"quillon.errors"_qs).first()));
+        for (const QuillonTest::LoggedMessage& m : log.messages()) {
+            if (m.category == u"quillon.errors"_qs)
+                QCOMPARE(m.type, QtWarningMsg);
+        }
+    }
 };
 
 QTEST_MAIN(TestDialogs)

@@ -241,8 +241,14 @@ private slots:
         DialogAnswerer answerer;
         if (!message.isEmpty())
             answerer.answer(u"bitbtn1"_qs);
+        QuillonTest::LogCapture log;
         TMainForm* w = openMainWindow();
         QVERIFY(qobject_cast<TLoginForm*>(current()));
+        // The error kept off the screen still reaches the log, with its message.
+        const QStringList swallowed = log.texts(u"quillon.shell"_qs).filter(u"session not restored"_qs);
+        QCOMPARE(swallowed.size(), message.isEmpty() ? 1 : 0);
+        if (message.isEmpty())
+            QVERIFY2(swallowed.first().contains(u"12a"_qs), qPrintable(swallowed.first()));
         QCOMPARE(answerer.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(answerer.unexpected(), 0);
         if (!message.isEmpty())

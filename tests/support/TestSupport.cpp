@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QMutex>
 #include <QSettings>
 #include <QTest>
 
@@ -46,6 +47,52 @@ LocalePin::~LocalePin()
 {
     QLocale::setDefault(m_saved);
     SolarUtl::ResetDateSeparator();
+}
+
+namespace {
+// Messages may come from the program's background threads too.
+QMutex g_captureLock;
+LogCapture* g_capture = nullptr;
+} // namespace
+
+LogCapture::LogCapture()
+{
+    const QMutexLocker lock(&g_captureLock);
+    Q_ASSERT(!g_capture);
+    g_capture = this;
+    m_previous = qInstallMessageHandler(&LogCapture::handle);
+}
+
+LogCapture::~LogCapture()
+{
+    const QMutexLocker lock(&g_captureLock);
+    qInstallMessageHandler(m_previous);
+    g_capture = nullptr;
+}
+
+QStringList LogCapture::texts(const QString& category) const
+{
+    const QMutexLocker lock(&g_captureLock);
+    QStringList out;
+    for (const LoggedMessage& m : m_messages) {
+        if (m.category == category)
+            out << m.text;
+    }
+    return out;
+}
+
+void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    QtMessageHandler previous = nullptr;
+    {
+        const QMutexLocker lock(&g_captureLock);
+        if (!g_capture)
+            return;
+        g_capture->m_messages.append({type, QString::fromUtf8(context.category), text});
+        previous = g_capture->m_previous;
+    }
+    if (previous)
+        previous(type, context, text);
 }
 
 QString OutputDir(const QString& sub)

@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the test executables: a temporary settings home, locale pinning, waiting for
-// background threads, the message of a failure. Answering dialogs: DialogAnswerer.h.
+// background threads, the message of a failure, the messages logged. Answering dialogs:
+// DialogAnswerer.h.
+#include <QList>
 #include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <functional>
 
 namespace QuillonTest {
@@ -29,6 +32,31 @@ public:
 
 private:
     QLocale m_saved;
+};
+
+// One message that reached the message handler.
+struct LoggedMessage {
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+
+// Records every message logged while it lives (and still passes each on to the handler it
+// replaced). Categories turned off by their rules never reach it.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const QList<LoggedMessage>& messages() const { return m_messages; }
+    // The texts logged under one category.
+    QStringList texts(const QString& category) const;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text);
+    QList<LoggedMessage> m_messages;
+    QtMessageHandler m_previous = nullptr;
 };
 
 // Folder for files tests write (screens, logs): $QUILLON_TEST_OUTPUT/<sub>, created.

@@ -2,6 +2,7 @@
 
 #include "app/widgets/DataGrid.h"
 #include "app/export/ListPreferences.h"
+#include "app/Logging.h"
 #include "app/MessageDialog.h"
 
 #include <QDir>
@@ -74,10 +75,12 @@ void ExportShownRows(DataGrid* grid, SheetFormat format)
         path += extensionOf(format);
     const SheetWriteResult result = WriteShownRows(*grid, path, format);
     if (!result.ok) {
+        qCWarning(lcExport) << "list not written to" << path << ":" << result.error;
         TLib::Message(result.error, IMsgType::Error, IMsgButton::Ok);
         return;
     }
     SaveExportFolder(QFileInfo(path).absolutePath());
+    qCInfo(lcExport) << grid->visibleRowCount() << "rows written to" << path;
     TLib::Message(QStringLiteral("%1 ردیف در فایل «%2» ذخیره شد.")
                       .arg(grid->visibleRowCount())
                       .arg(QDir::toNativeSeparators(path)),

@@ -1,6 +1,7 @@
 #include "app/paper/PaperDocument.h"
 
 #include "app/Fonts.h"
+#include "app/Logging.h"
 #include "app/MessageDialog.h"
 
 #include <QAction>
@@ -102,6 +103,7 @@ bool PrintDocument(QPrinter& printer, const PaperDocument& document, PaperLayout
     preparePrinter(printer, document, layout);
     if (paintOn(printer, document, layout))
         return true;
+    qCWarning(lcPaper) << "printing failed on" << printer.printerName();
     TLib::Message(PrintFailedText(), IMsgType::Error, IMsgButton::Ok);
     return false;
 }
@@ -116,6 +118,7 @@ bool SaveDocumentAsPdf(const PaperDocument& document, PaperLayout layout, const 
     // A folder that is missing or closed to us makes the printer refuse to start.
     if (!path.isEmpty() && paintOn(printer, document, layout) && QFileInfo(path).size() > 0)
         return true;
+    qCWarning(lcPaper) << "PDF file not written:" << path;
     TLib::Message(PdfFailedText(path), IMsgType::Error, IMsgButton::Ok);
     return false;
 }

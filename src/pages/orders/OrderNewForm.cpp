@@ -447,6 +447,7 @@ void TOrderNewForm::aCreatePreOrderExecute()
         TLib::Message(AcceptCodeError(), IMsgType::Error, IMsgButton::Ok);
         return;
     }
+    // Deliberately "sent" before the check: the code did go out, and the shop hears so before the error.
     TLib::Message(AcceptCodeSent(), IMsgType::Information, IMsgButton::Ok);
     if (code.kind == AcceptCodeReading::NotANumber)
         throw Quillon::QuillonError(QStringLiteral("مقدار «%1» یک عدد صحیح معتبر نیست").arg(codeText));
