@@ -68,17 +68,22 @@ void SetUpdateOrigin(const QString& origin) { g_origin = origin; }
 
 UpdateVerdict FetchUpdateVerdict(const QString& buildDate, int timeoutMs)
 {
+    return FetchUpdate(buildDate, timeoutMs).verdict;
+}
+
+UpdateCheckResult FetchUpdate(const QString& buildDate, int timeoutMs)
+{
     if (!TLib::CheckInternetConnection())
-        return UpdateVerdict::NoNetwork;
+        return {UpdateVerdict::NoNetwork, {}};
     const HttpResult response = SendRequest(ApiMethod::GET, VersionFileUrl(), {}, std::nullopt, timeoutMs);
     if (response.failed())
         throw QuillonError(response.errorText());
     if (response.status != 200) {
         qCInfo(lcUpdate) << "version file not served, status" << response.status;
-        return UpdateVerdict::NotServed;
+        return {UpdateVerdict::NotServed, {}};
     }
     const QString body = VersionFileText(response.body, response.contentType);
-    return IsNewerBuild(body, buildDate) ? UpdateVerdict::Newer : UpdateVerdict::UpToDate;
+    return {IsNewerBuild(body, buildDate) ? UpdateVerdict::Newer : UpdateVerdict::UpToDate, body};
 }
 
 QString UpdaterPath()
@@ -95,10 +100,12 @@ QString UpdaterPath()
 
 void SetUpdaterPath(const QString& path) { g_updaterPath = path; }
 
+bool UpdaterPresent() { return QFileInfo(UpdaterPath()).isFile(); }
+
 bool LaunchUpdater()
 {
     const QString path = UpdaterPath();
-    if (!QFileInfo(path).isFile()) {
+    if (!UpdaterPresent()) {
         qCWarning(lcUpdate) << "updater not found at" << path;
         return false;
     }

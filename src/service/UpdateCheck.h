@@ -29,14 +29,22 @@ enum class UpdateVerdict {
     Newer        // a later build is published
 };
 
+struct UpdateCheckResult {
+    UpdateVerdict verdict = UpdateVerdict::UpToDate;
+    QString published;   // the version file's text, when it was served
+};
+
 // Fetches the version file (time limit timeoutMs) and compares it with buildDate. Throws
 // QuillonError when the request fails (no answer, time limit).
+UpdateCheckResult FetchUpdate(const QString& buildDate, int timeoutMs = kVersionTimeoutMs);
 UpdateVerdict FetchUpdateVerdict(const QString& buildDate, int timeoutMs = kVersionTimeoutMs);
 
 // The updater: "UpdateTools.exe" (Windows) or "UpdateTools" beside the running program.
 QString UpdaterPath();
 // Tests use a recording stand-in; an empty path restores the default.
 void SetUpdaterPath(const QString& path);
+// True when the updater program is where UpdaterPath() says.
+bool UpdaterPresent();
 // Starts the updater detached, without arguments; false when it could not be started (the
 // caller goes on closing anyway).
 bool LaunchUpdater();

@@ -9,7 +9,10 @@
 #include "app/PageHost.h"
 #include "pages/HomeForm.h"
 
+#include "app/UpdatePrompt.h"
 #include "service/QuillonError.h"
+#include "service/UpdateCheck.h"
+#include "service/UpdateRecord.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -91,7 +94,6 @@ private slots:
         QTest::newRow("earlier") << u"1405/02/01"_qs << u"1405/02/23"_qs << false << true;
         QTest::newRow("'-' separator, same day") << u"1405/02/23"_qs << u"1405-02-23"_qs << false << true;
         QTest::newRow("later") << u"1405/03/01"_qs << u"1405/02/23"_qs << true << true;
-        QTest::newRow("later, updater missing") << u"1405/03/01"_qs << u"1405/02/23"_qs << true << false;
     }
     void homePageHandsOver()
     {
@@ -129,6 +131,66 @@ private slots:
             QTest::qWait(100);
             QVERIFY(!QFile::exists(m_marker));
         }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A newer build is published but cannot be installed: the updater is missing, or it recorded
+    // a failed update of this same version file less than a day ago. The program stays open and
+    // says so once per start. An older record, or one for another version file, hands over.
+    void staysOpenWhenTheUpdateCannotBeDone_data()
+    {
+        QTest::addColumn<bool>("updaterPresent");
+        QTest::addColumn<QString>("recordedText");   // "" for no record; "published" for this one
+        QTest::addColumn<int>("recordedHoursAgo");
+        QTest::addColumn<bool>("handsOver");
+        QTest::newRow("updater missing") << false << QString() << 0 << false;
+        QTest::newRow("this version failed an hour ago") << true << u"published"_qs << 1 << false;
+        QTest::newRow("this version failed 25 hours ago") << true << u"published"_qs << 25 << true;
+        QTest::newRow("an older version failed an hour ago") << true << u"1405/02/01"_qs << 1 << true;
+        QTest::newRow("a record dated tomorrow") << true << u"published"_qs << -24 << true;
+    }
+    void staysOpenWhenTheUpdateCannotBeDone()
+    {
+        QFETCH(bool, updaterPresent);
+        QFETCH(QString, recordedText);
+        QFETCH(int, recordedHoursAgo);
+        QFETCH(bool, handsOver);
+        QFile::remove(m_marker);
+        Quillon::ForgetFailedUpdate();
+        Quillon::SetUpdaterPath(updaterPresent ? updater() : m_dir.filePath(u"missing"_qs));
+        SandboxSession s;
+        TMainForm w;
+        Session().BuildDate = u"1405/02/23"_qs;
+        s.sandbox.setPublishedBuild("1405/02/23");
+        DialogAnswerer answerer;
+        w.show();
+        QVERIFY(QuillonTest::WaitFor([] { return Quillon::PageHost::instance().currentPage() != nullptr; }));
+        s.sandbox.setPublishedBuild("1405/03/01");
+        if (!recordedText.isEmpty()) {
+            const QString text = recordedText == u"published"_qs ? Quillon::FetchUpdate(Session().BuildDate).published
+                                                                 : recordedText;
+            Quillon::RecordFailedUpdate(text, QDateTime::currentDateTimeUtc().addSecs(-3600 * recordedHoursAgo));
+        }
+        answerer.answer(u"bitbtn1"_qs);
+        TLib::Show<TMainMenuForm>();
+        if (handsOver) {
+            QCOMPARE(answerer.texts(),
+                     QStringList{u"نرم افزار نیاز به بروز رسانی دارد و عملیات بصورت خودکار انجام خواهد شد"_qs});
+            QVERIFY(!w.isVisible());
+            QTRY_VERIFY(QFile::exists(m_marker));
+        } else {
+            QCOMPARE(answerer.texts(), QStringList{Quillon::UpdateNotDoneText()});
+            QCOMPARE(answerer.answered().first().kind, u"Warning"_qs);
+            QVERIFY(w.isVisible());
+            // The next showing of the home page checks again but says nothing more.
+            TLib::Show<TMainMenuForm>();
+            QTest::qWait(100);
+            QCOMPARE(answerer.answered().size(), 1);
+            QCOMPARE(answerer.unexpected(), 0);
+            QVERIFY(w.isVisible());
+            QVERIFY(!QFile::exists(m_marker));
+        }
+        Quillon::ForgetFailedUpdate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

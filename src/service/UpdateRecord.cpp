@@ -1,0 +1,48 @@
+#include "service/UpdateRecord.h"
+
+#include "service/UserSettings.h"
+
+namespace Quillon {
+
+namespace {
+const QString kTextKey = QStringLiteral("update/failedVersionText");
+const QString kTimeKey = QStringLiteral("update/failedAt");
+} // namespace
+
+void RecordFailedUpdate(const QString& versionText, const QDateTime& at)
+{
+    QSettings settings = OpenSettings();
+    MakeSettingsPrivate(settings.fileName());
+    settings.setValue(kTextKey, versionText);
+    settings.setValue(kTimeKey, at.toUTC().toString(Qt::ISODate));
+    settings.sync();
+}
+
+std::optional<FailedUpdate> LastFailedUpdate()
+{
+    const QSettings settings = OpenSettings();
+    if (!settings.contains(kTextKey))
+        return std::nullopt;
+    QDateTime at = QDateTime::fromString(settings.value(kTimeKey).toString(), Qt::ISODate);
+    if (!at.isValid())
+        return std::nullopt;
+    return FailedUpdate{settings.value(kTextKey).toString(), at.toUTC()};
+}
+
+void ForgetFailedUpdate()
+{
+    QSettings settings = OpenSettings();
+    settings.remove(kTextKey);
+    settings.remove(kTimeKey);
+}
+
+bool UpdateRecentlyFailed(const QString& versionText, const QDateTime& now)
+{
+    const std::optional<FailedUpdate> last = LastFailedUpdate();
+    if (!last || last->versionText != versionText)
+        return false;
+    const qint64 age = last->at.secsTo(now);
+    return age >= 0 && age < kUpdateRetrySeconds;
+}
+
+} // namespace Quillon
