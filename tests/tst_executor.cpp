@@ -58,6 +58,8 @@ private slots:
     void timeLimitEndsSlowAnswer();
     void refusedConnection();
     void oversizedAnswerIsRefused();
+    void undecodableAnswerIsANetworkError_data();
+    void undecodableAnswerIsANetworkError();
     void mappingFailureLeavesNoRows();
     void nestedCallIsRefused_data();
     void nestedCallIsRefused();
@@ -305,7 +307,7 @@ void TestExecutor::refusedConnection()
 void TestExecutor::oversizedAnswerIsRefused()
 {
     QuillonTest::ScriptedAnswer big;
-    big.body = QByteArray(int(Quillon::MaxAnswerBytes) + 16, ' ');
+    big.body = QByteArray(int(Quillon::kMaxAnswerBytes) + 16, ' ');
     big.body[0] = '[';
     big.body[big.body.size() - 1] = ']';
     prefill();
@@ -314,6 +316,30 @@ void TestExecutor::oversizedAnswerIsRefused()
         TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, m_table.get(), false);
     });
     QCOMPARE(text, u"پاسخ سرور بیش از حد بزرگ است"_qs);
+    QCOMPARE(m_table->RecordCount(), 0);
+}
+
+// An answer whose compressed body cannot be unpacked arrives with status 200 but is no answer:
+// the cashier is told the answer was damaged, not that the service sent malformed JSON.
+void TestExecutor::undecodableAnswerIsANetworkError_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("gzip") << QByteArray("gzip");
+    QTest::newRow("deflate") << QByteArray("deflate");
+}
+
+void TestExecutor::undecodableAnswerIsANetworkError()
+{
+    QFETCH(QByteArray, encoding);
+    QuillonTest::ScriptedAnswer broken;
+    broken.body = QByteArray("[{\"a\":1}] these bytes are not compressed");
+    broken.headers.append({QByteArray("Content-Encoding"), encoding});
+    prefill();
+    m_server->enqueue(broken);
+    const QString text = QuillonTest::FailureOf([&] {
+        TLib::Api_Execute(u"/x"_qs, ApiMethod::GET, m_table.get(), false);
+    });
+    QVERIFY2(text.startsWith(u"پاسخ سرور ناقص یا خراب رسید"_qs), qPrintable(text));
     QCOMPARE(m_table->RecordCount(), 0);
 }
 

@@ -12,6 +12,20 @@
 
 #include <optional>
 
+namespace {
+
+// How many bytes of the answer's buffer can be read from its start: its text and the free room
+// after it. The reader reads ahead in place when that room is large enough. Qt counts capacity()
+// from the start of the allocation, which may lie before the text, so it is not that figure.
+std::size_t roomAfter(const QByteArray& body)
+{
+    // data_ptr() has no const overload in Qt 6.4; it hands out the array's pointer without
+    // detaching it, and only reads here.
+    return std::size_t(body.size()) + std::size_t(const_cast<QByteArray&>(body).data_ptr().freeSpaceAtEnd());
+}
+
+} // namespace
+
 namespace TLib {
 
 namespace {
@@ -99,7 +113,7 @@ void execute(const QString& endpoint, ApiMethod method, Quillon::ResultTable* ta
         // table refuses) leaves its outcome unknown to us. Without a table it is only checked.
         try {
             Quillon::LoadJsonTextIntoTable(std::string_view(answer.body.constData(), std::size_t(answer.body.size())),
-                                           arrayField, table, std::size_t(answer.body.capacity()));
+                                           arrayField, table, roomAfter(answer.body));
         } catch (const Quillon::QuillonError& e) {
             qCWarning(lcMapping) << "answer from" << path << "not read:" << e.message();
             throw Quillon::AnswerLostError(e.message());

@@ -126,7 +126,10 @@ QByteArray MethodVerb(ApiMethod method)
 
 bool HttpResult::failed() const
 {
-    return busy || timedOut || tooLarge || status == 0 || isTransportError(networkError);
+    // A successful status with an error means the body did not arrive whole (it was cut, or a
+    // compressed body could not be unpacked): that is no answer, whatever the status line said.
+    const bool damagedAnswer = networkError != QNetworkReply::NoError && status >= 200 && status < 300;
+    return busy || timedOut || tooLarge || status == 0 || damagedAnswer || isTransportError(networkError);
 }
 
 bool HttpResult::outcomeUnknown() const
@@ -179,6 +182,9 @@ QString HttpResult::errorText() const
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
         text = QStringLiteral("نشانی سرور نامعتبر است");
+        break;
+    case QNetworkReply::UnknownContentError:
+        text = QStringLiteral("پاسخ سرور ناقص یا خراب رسید");
         break;
     case QNetworkReply::InsecureRedirectError:
     case QNetworkReply::TooManyRedirectsError:
@@ -284,7 +290,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > MaxAnswerBytes && !result.tooLarge) {
+        if (length.isValid() && length.toLongLong() > kMaxAnswerBytes && !result.tooLarge) {
             result.tooLarge = true;
             reply->abort();
         } else if (length.isValid() && length.toLongLong() > 0) {
@@ -295,7 +301,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         if (result.tooLarge)
             return;
-        if (result.body.size() + reply->bytesAvailable() > MaxAnswerBytes) {
+        if (result.body.size() + reply->bytesAvailable() > kMaxAnswerBytes) {
             result.tooLarge = true;
             result.body.clear();
             reply->abort();

@@ -20,7 +20,7 @@ enum class ApiMethod { POST = 0, PUT, GET, DELETE, PATCH };
 namespace Quillon {
 
 // Answers larger than this are refused instead of being held in memory.
-inline constexpr qint64 MaxAnswerBytes = qint64(64) * 1024 * 1024;
+inline constexpr qint64 kMaxAnswerBytes = qint64(64) * 1024 * 1024;
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -32,7 +32,7 @@ struct HttpResult {
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
     QString networkErrorText;   // Qt's own text of the failure, for logs and details
     bool timedOut = false;      // the time limit ended the request
-    bool tooLarge = false;      // the answer exceeded MaxAnswerBytes
+    bool tooLarge = false;      // the answer exceeded kMaxAnswerBytes
     bool busy = false;          // refused: another request was in flight
 
     // True when no usable HTTP answer arrived (no connection, TLS, time limit, broken
