@@ -349,4 +349,6 @@ bool SetExtraCaCertificates(const QString& path)
     return true;
 }
 
+QList<QSslCertificate> ExtraCaCertificates() { return transport().extraAuthorities; }
+
 } // namespace Quillon

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
+#include <QSslCertificate>
 #include <QString>
 
 #include <optional>
@@ -95,4 +96,7 @@ int ApiTimeoutMs();
 // request (for a service with a locally issued certificate). Returns false when the file holds
 // no certificate.
 bool SetExtraCaCertificates(const QString& path);
+// The authorities added by SetExtraCaCertificates, for code that sends requests of its own
+// (the updater's downloads) under the same rules.
+QList<QSslCertificate> ExtraCaCertificates();
 }

@@ -77,10 +77,23 @@ void ScriptedServer::start()
             if (answer.delayMs > 0)
                 m_stopped.wait_for(lock, std::chrono::milliseconds(answer.delayMs), [this] { return m_stopping; });
         }
+        // cpp-httplib would otherwise cut the scripted body to the range the request names.
+        const_cast<httplib::Request&>(req).ranges.clear();
         res.status = answer.status;
         for (const auto& [key, value] : answer.headers)
             res.set_header(stdString(key).c_str(), stdString(value));
-        res.set_content(stdString(answer.body), stdString(answer.contentType).c_str());
+        if (answer.cutAfterBytes >= 0) {
+            const QByteArray body = answer.body;
+            const auto cut = std::size_t(qMin(answer.cutAfterBytes, body.size()));
+            res.set_content_provider(std::size_t(body.size()), stdString(answer.contentType).c_str(),
+                                     [body, cut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset < cut)
+                                             sink.write(body.constData() + offset, cut - offset);
+                                         return offset >= cut ? false : true;
+                                     });
+        } else {
+            res.set_content(stdString(answer.body), stdString(answer.contentType).c_str());
+        }
     };
     const char* everything = ".*";
     m_server->Get(everything, handler);

@@ -12,7 +12,8 @@
 //   QCOMPARE(server.requestCount(), 2);
 //   QCOMPARE(server.requests()[0].header("Authorization"), "Bearer x");
 //
-// The status line carries the standard reason phrase of the status (cpp-httplib writes it
+// Answers are played exactly as scripted: a Range header of the request does not slice the body
+// (a test scripts the 206 answer it wants). The status line carries the standard reason phrase of the status (cpp-httplib writes it
 // itself), for example "Forbidden" for 403 and "Internal Server Error" for 500.
 #include <QByteArray>
 #include <QList>
@@ -37,6 +38,9 @@ struct ScriptedAnswer {
     int delayMs = 0;   // wait this long before answering (cut short when the server stops)
     QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
     QList<std::pair<QByteArray, QByteArray>> headers;   // extra answer headers
+    // When 0 or more: the answer announces the whole body's length, sends only this many bytes
+    // of it and drops the connection (a transfer cut halfway).
+    qsizetype cutAfterBytes = -1;
 };
 
 struct RecordedRequest {
