@@ -1,14 +1,16 @@
 #include "core/SheetWriter.h"
 
+#include "core/SafeSave.h"
+#include "core/ZipCheck.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
 #include <cmath>
-#include <memory>
 
 #ifdef Q_OS_WIN
 #include <string>
@@ -23,11 +25,9 @@ namespace {
 // Whole numbers beyond 2^53 lose digits as a spreadsheet's doubles: such cells go as text.
 constexpr qint64 kExactDoubleLimit = qint64(1) << 53;
 
-QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
-
 // A file name as libxlsxwriter can open it. It opens files through the C library's narrow
-// functions, which on Windows read names in the ANSI code page, so a temporary folder under a
-// Persian user name would not open: there the folder's short (8.3) name, in ASCII wherever
+// functions, which on Windows read names in the ANSI code page, so a folder under a Persian
+// user name (the temporary folder, the documents folder) would not open: there the folder's short (8.3) name, in ASCII wherever
 // Windows makes short names (the system drive by default), is used, else the ANSI form.
 QByteArray libraryPath(const QString& folder, const QString& name)
 {
@@ -46,17 +46,28 @@ QByteArray libraryPath(const QString& folder, const QString& name)
 #endif
 }
 
-// Puts bytes in place at `path` through a temporary file beside it.
-SheetWriteResult saveBytes(const QByteArray& bytes, const QString& path)
+// What the texts lost on their way into a file, for the user's notice.
+struct TextCleaning {
+    int cut = 0;
+    int nul = 0;
+};
+
+// A cell's text as the file can hold it: without NUL characters and, when limit is not 0, at
+// most limit characters, the cut marked by "…" (never splitting a surrogate pair).
+QString cellText(QString text, qsizetype limit, TextCleaning& cleaning)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, QStringLiteral("فایل «%1» ساخته نشد؛ شاید پوشه آن وجود ندارد یا اجازه نوشتن در آن نیست.")
-                           .arg(shownPath(path))};
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return {false, QStringLiteral("نوشتن فایل «%1» به پایان نرسید؛ شاید جای خالی دیسک تمام شده است.")
-                           .arg(shownPath(path))};
-    return {true, {}};
+    if (text.contains(QChar(u'\0'))) {
+        text.remove(QChar(u'\0'));
+        ++cleaning.nul;
+    }
+    if (limit > 0 && text.size() > limit) {
+        qsizetype keep = limit - 1;
+        if (text.at(keep - 1).isHighSurrogate())
+            --keep;
+        text = text.left(keep) + QChar(0x2026);
+        ++cleaning.cut;
+    }
+    return text;
 }
 
 bool isNumberColumn(SheetColumnKind kind) { return kind != SheetColumnKind::Text; }
@@ -84,9 +95,9 @@ bool exactNumber(const QVariant& value, double* out)
     }
 }
 
-QByteArray csvField(const QString& text, bool guardFormula)
+QByteArray csvField(const QString& text, bool guardFormula, TextCleaning& cleaning)
 {
-    QString t = text;
+    QString t = cellText(text, 0, cleaning);
     if (guardFormula && !t.isEmpty()) {
         const QChar first = t.front();
         if (first == u'=' || first == u'+' || first == u'@' || first == u'\t' || first == u'\r'
@@ -100,13 +111,6 @@ QByteArray csvField(const QString& text, bool guardFormula)
     return '"' + t.toUtf8() + '"';
 }
 
-struct WorkbookCloser {
-    void operator()(lxw_workbook* workbook) const
-    {
-        if (workbook)
-            workbook_close(workbook);
-    }
-};
 
 } // namespace
 
@@ -120,14 +124,16 @@ QString SheetTabName(const QString& name)
     return tab.isEmpty() ? QStringLiteral("Sheet1") : tab;
 }
 
-QByteArray CsvBytes(const Sheet& sheet)
+namespace {
+
+QByteArray csvBytes(const Sheet& sheet, TextCleaning& cleaning)
 {
     QByteArray out("\xEF\xBB\xBF");
     out.reserve(qsizetype(64 + sheet.rows.size() * sheet.columns.size() * 12));
     for (size_t c = 0; c < sheet.columns.size(); ++c) {
         if (c)
             out += ',';
-        out += csvField(sheet.columns[c].title, true);
+        out += csvField(sheet.columns[c].title, true, cleaning);
     }
     out += "\r\n";
     for (const auto& row : sheet.rows) {
@@ -140,49 +146,37 @@ QByteArray CsvBytes(const Sheet& sheet)
             if (isNumberColumn(sheet.columns[c].kind) && value.typeId() != QMetaType::QString)
                 out += value.toString().toUtf8();   // plain digits, read back as numbers
             else
-                out += csvField(value.toString(), true);
+                out += csvField(value.toString(), true, cleaning);
         }
         out += "\r\n";
     }
     return out;
 }
 
-SheetWriteResult WriteCsv(const Sheet& sheet, const QString& path) { return saveBytes(CsvBytes(sheet), path); }
-
-SheetWriteResult WriteXlsx(const Sheet& sheet, const QString& path)
+// The workbook's content through libxlsxwriter; the first call that fails ends it with its error.
+lxw_error fillWorkbook(lxw_workbook* workbook, const Sheet& sheet, TextCleaning& cleaning)
 {
-    // libxlsxwriter writes to a file of its own naming and keeps its working files in a folder
-    // we choose (its default on Windows is the root of the drive, often not writable).
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quillon-export-XXXXXX"));
-    if (!work.isValid())
-        return {false, QStringLiteral("پوشه موقت برای ساختن فایل اکسل ساخته نشد؛ جای خالی دیسک را بررسی کنید.")};
-    const QByteArray workDir = libraryPath(work.path(), {});
-    const QString built = work.filePath(QStringLiteral("sheet.xlsx"));
-    const QByteArray builtName = libraryPath(work.path(), QStringLiteral("sheet.xlsx"));
-
-    lxw_workbook_options options{};
-    options.tmpdir = const_cast<char*>(workDir.constData());
-    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(builtName.constData(), &options));
-    if (!workbook)
-        return {false, QStringLiteral("ساختن فایل اکسل ممکن نشد؛ حافظه کافی نیست.")};
-
     const QByteArray tabName = SheetTabName(sheet.name).toUtf8();
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), tabName.constData());
+    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, tabName.constData());
+    lxw_format* header = workbook_add_format(workbook);
+    lxw_format* amount = workbook_add_format(workbook);
+    lxw_format* number = workbook_add_format(workbook);
+    if (!worksheet || !header || !amount || !number)
+        return LXW_ERROR_MEMORY_MALLOC_FAILED;
     worksheet_right_to_left(worksheet);
-    lxw_format* header = workbook_add_format(workbook.get());
     format_set_bold(header);
     format_set_align(header, LXW_ALIGN_CENTER);
-    lxw_format* amount = workbook_add_format(workbook.get());
     format_set_num_format(amount, "#,##0");
-    lxw_format* number = workbook_add_format(workbook.get());
     format_set_num_format(number, "0");
 
     for (size_t c = 0; c < sheet.columns.size(); ++c) {
         const auto col = lxw_col_t(c);
-        const QByteArray title = sheet.columns[c].title.toUtf8();
-        worksheet_write_string(worksheet, 0, col, title.constData(), header);
+        const QByteArray title = cellText(sheet.columns[c].title, kMaxCellText, cleaning).toUtf8();
+        if (const lxw_error e = worksheet_write_string(worksheet, 0, col, title.constData(), header))
+            return e;
         const double width = sheet.columns[c].kind == SheetColumnKind::Text ? 24 : 16;
-        worksheet_set_column(worksheet, col, col, width, nullptr);
+        if (const lxw_error e = worksheet_set_column(worksheet, col, col, width, nullptr))
+            return e;
     }
     worksheet_freeze_panes(worksheet, 1, 0);
 
@@ -195,25 +189,86 @@ SheetWriteResult WriteXlsx(const Sheet& sheet, const QString& path)
             const auto col = lxw_col_t(c);
             const SheetColumnKind kind = sheet.columns[c].kind;
             double n = 0;
+            lxw_error e = LXW_NO_ERROR;
             if (isNumberColumn(kind) && exactNumber(value, &n)) {
-                worksheet_write_number(worksheet, r, col, n, kind == SheetColumnKind::Amount ? amount : number);
+                e = worksheet_write_number(worksheet, r, col, n, kind == SheetColumnKind::Amount ? amount : number);
             } else {
-                const QByteArray text = value.toString().toUtf8();
-                worksheet_write_string(worksheet, r, col, text.constData(), nullptr);
+                const QByteArray text = cellText(value.toString(), kMaxCellText, cleaning).toUtf8();
+                e = worksheet_write_string(worksheet, r, col, text.constData(), nullptr);
             }
+            if (e != LXW_NO_ERROR)
+                return e;
         }
         ++r;
     }
+    return LXW_NO_ERROR;
+}
 
-    const lxw_error closed = workbook_close(workbook.release());
-    if (closed != LXW_NO_ERROR)
-        return {false, QStringLiteral("ساختن فایل اکسل ممکن نشد (خطای %1: %2).")
-                           .arg(int(closed))
-                           .arg(QString::fromUtf8(lxw_strerror(closed)))};
-    QFile builtFile(built);
-    if (!builtFile.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("فایل اکسل ساخته شده خوانده نشد.")};
-    return saveBytes(builtFile.readAll(), path);
+QString libraryError(lxw_error error)
+{
+    return QStringLiteral("خطای کتابخانه اکسل %1: %2").arg(int(error)).arg(QString::fromUtf8(lxw_strerror(error)));
+}
+
+} // namespace
+
+QByteArray CsvBytes(const Sheet& sheet)
+{
+    TextCleaning cleaning;
+    return csvBytes(sheet, cleaning);
+}
+
+SheetWriteResult WriteCsv(const Sheet& sheet, const QString& path)
+{
+    TextCleaning cleaning;
+    const QByteArray bytes = csvBytes(sheet, cleaning);
+    SafeSave save(path);
+    bool written = false;
+    if (save.isReady()) {
+        QFile file(save.temporaryPath());
+        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+                  && file.flush();
+        file.close();
+        written = written && file.error() == QFileDevice::NoError;
+    }
+    const auto complete = [&](const QString& temporary) { return QFileInfo(temporary).size() == bytes.size(); };
+    if (!save.finish(written, complete))
+        return {false, save.failureText()};
+    return {true, {}, 0, cleaning.nul};
+}
+
+SheetWriteResult WriteXlsx(const Sheet& sheet, const QString& path)
+{
+    SafeSave save(path);
+    if (!save.isReady()) {
+        save.finish(false);
+        return {false, save.failureText()};
+    }
+    // libxlsxwriter keeps its working files in a folder we choose (its default on Windows is the
+    // root of the drive, often not writable), and writes the workbook to the temporary file.
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quillon-export-XXXXXX"));
+    if (!work.isValid())
+        return {false, QStringLiteral("پوشه موقت برای ساختن فایل اکسل ساخته نشد؛ جای خالی دیسک را بررسی کنید.")};
+    const QByteArray workDir = libraryPath(work.path(), {});
+    const QFileInfo temporary(save.temporaryPath());
+    const QByteArray builtName = libraryPath(temporary.absolutePath(), temporary.fileName());
+
+    lxw_workbook_options options{};
+    options.tmpdir = const_cast<char*>(workDir.constData());
+    lxw_workbook* workbook = workbook_new_opt(builtName.constData(), &options);
+    if (!workbook)
+        return {false, QStringLiteral("ساختن فایل اکسل ممکن نشد؛ حافظه کافی نیست.")};
+
+    TextCleaning cleaning;
+    const lxw_error filled = fillWorkbook(workbook, sheet, cleaning);
+    // Closed in any case, to free the workbook; it writes the file, which is discarded after a
+    // failure.
+    const lxw_error closed = workbook_close(workbook);
+    const lxw_error failed = filled != LXW_NO_ERROR ? filled : closed;
+    // libxlsxwriter does not notice every failed write of its working files: a part cut short
+    // still makes a sound archive. Reading the workbook back whole finds it.
+    if (!save.finish(failed == LXW_NO_ERROR, ZipArchiveIsWhole))
+        return {false, save.failureText(failed == LXW_NO_ERROR ? QString() : libraryError(failed))};
+    return {true, {}, cleaning.cut, cleaning.nul};
 }
 
 } // namespace Quillon

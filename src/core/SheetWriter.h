@@ -4,8 +4,13 @@
 // else that is text as text, Solar dates included) and CSV (UTF-8 with a byte order mark so
 // that spreadsheet programs read Persian, comma separated, CRLF line ends, RFC 4180 quoting).
 //
-// Both write the whole file beside its target first and put it in place only when complete, so
-// a failure never leaves a half-written file, nor destroys a file of the same name.
+// Both write the whole file beside its target first and put it in place only when complete and
+// read back (core/SafeSave), so a failure never leaves a half-written file, nor destroys a file
+// of the same name.
+//
+// A text is written as it is, with two exceptions that the result counts for the user's notice:
+// a NUL character is dropped (neither format can hold it), and an XLSX cell longer than a
+// spreadsheet cell can hold is cut to that length, ending in "…".
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -33,10 +38,16 @@ struct Sheet {
     std::vector<std::vector<QVariant>> rows;
 };
 
-// ok, or a Persian message that says what went wrong with which file.
+// The most characters (UTF-16 units) a spreadsheet cell holds.
+constexpr qsizetype kMaxCellText = 32767;
+
+// ok, or a Persian message that says what went wrong with which file. On success, how many
+// cells (titles included) were cut to kMaxCellText and how many lost NUL characters.
 struct SheetWriteResult {
     bool ok = false;
     QString error;
+    int cutCells = 0;
+    int nulCells = 0;
 };
 
 SheetWriteResult WriteXlsx(const Sheet& sheet, const QString& path);

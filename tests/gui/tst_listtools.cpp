@@ -3,6 +3,7 @@
 // module) and the column layout and last range remembered per user.
 #include <QtTest>
 
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "app/widgets/DatePresetButton.h"
 #include "app/export/GridExport.h"
 #include "app/export/ListPreferences.h"
+#include "app/SaveFileDialog.h"
 #include "app/widgets/SolarDatePicker.h"
 #include "calendar/DatePresets.h"
 #include "service/Json.h"
@@ -201,6 +203,29 @@ Json runPython(const QString& script, const QString& file)
     return read;
 }
 
+// count orders, each name its own, so the workbook's shared texts grow with the rows.
+Json manyOrders(int count)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i)
+        rows.push_back(Json{{"personId", i}, {"personFullName", "مشتری شماره " + std::to_string(i)},
+                            {"orderShamsiDate", "1403/01/01"}, {"sumProductPrice", 1000 + i}, {"payInShop", i},
+                            {"secret", "x"}});
+    return rows;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QList<QStringList> rowsOf(const Json& rows)
 {
     QList<QStringList> out;
@@ -235,6 +260,11 @@ import csv, io, json, sys
 data = open(sys.argv[1], "rb").read()
 rows = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
 print(json.dumps({"bom": data.startswith(b"\xef\xbb\xbf"), "crlf": b"\r\n" in data, "rows": rows}, ensure_ascii=False))
+)");
+
+const QString kLargestPart = QStringLiteral(R"(
+import json, sys, zipfile
+print(json.dumps({"largest": max(i.file_size for i in zipfile.ZipFile(sys.argv[1]).infolist())}))
 )");
 
 // Exports the grid's shown rows to an XLSX file at `path` and reads it back with openpyxl; a
@@ -572,6 +602,182 @@ private slots:
         QCOMPARE(g.view()->contextMenuPolicy(), Qt::ActionsContextMenu);
         QVERIFY(g.view()->actions().contains(g.grid.exportXlsxAction()));
         Quillon::SetSaveFileChooser({});
+    }
+
+    // A disk that fills up while a list is saved: the save fails with its message, the file of
+    // that name stays byte for byte and nothing is left beside it; with room again the same save
+    // replaces it. In the first case libxlsxwriter itself notices nothing: the sheet's part,
+    // written through a working file, outgrows the limit while the finished file fits under it.
+    void fullDiskKeepsThePreviousFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("fileFits");   // whether the whole file is smaller than the limit
+        QTest::newRow("xlsx, a part over the limit") << int(Quillon::SheetFormat::Xlsx) << true;
+        QTest::newRow("xlsx, the file over the limit") << int(Quillon::SheetFormat::Xlsx) << false;
+        QTest::newRow("csv") << int(Quillon::SheetFormat::Csv) << false;
+    }
+    void fullDiskKeepsThePreviousFile()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the full disk is played by a file size limit (RLIMIT_FSIZE), which only Linux has here");
+#else
+        QFETCH(int, format);
+        QFETCH(bool, fileFits);
+        const auto sheetFormat = Quillon::SheetFormat(format);
+        const bool xlsx = sheetFormat == Quillon::SheetFormat::Xlsx;
+        const QString extension = xlsx ? u".xlsx"_qs : u".csv"_qs;
+        Grid g(manyOrders(6000));
+        QTemporaryDir dir;
+        const QString whole = dir.filePath(u"whole"_qs + extension);
+        QVERIFY(Quillon::WriteShownRows(g.grid, whole, sheetFormat).ok);
+        const qint64 wholeSize = QFileInfo(whole).size();
+        const qint64 limit = fileFits ? 200 * 1024 : wholeSize / 2;
+        QCOMPARE(wholeSize < limit, fileFits);
+        if (fileFits)
+            QVERIFY(runPython(kLargestPart, whole)["largest"].get<qint64>() > limit);
+
+        const QString target = dir.filePath(u"orders"_qs + extension);
+        const QByteArray previous("the previous export\r\n");
+        QVERIFY(writeFile(target, previous));
+        Quillon::SheetWriteResult result;
+        {
+            QuillonTest::FileSizeLimit full{quint64(limit)};
+            QVERIFY(full.isActive());
+            result = Quillon::WriteShownRows(g.grid, target, sheetFormat);
+        }
+        QVERIFY(!result.ok);
+        const QString failed = u"نوشتن فایل «%1» به پایان نرسید؛ شاید جای خالی دیسک تمام شده است.\r"_qs.arg(QDir::toNativeSeparators(target));
+        QVERIFY2(result.error.startsWith(failed), qPrintable(result.error));
+        QVERIFY2(result.error.endsWith(u"\rفایل قبلی با همین نام دست‌نخورده ماند."_qs), qPrintable(result.error));
+        QCOMPARE(fileBytes(target), previous);
+        QCOMPARE(FolderEntries(dir.path()), (QStringList{u"orders"_qs + extension, u"whole"_qs + extension}));
+
+        const auto again = Quillon::WriteShownRows(g.grid, target, sheetFormat);
+        QVERIFY2(again.ok, qPrintable(again.error));
+        if (xlsx)
+            QCOMPARE(rowsOf(runPython(kReadXlsx, target)["rows"]).size(), 6001);
+        else
+            QCOMPARE(fileBytes(target), fileBytes(whole));
+        QCOMPARE(FolderEntries(dir.path()), (QStringList{u"orders"_qs + extension, u"whole"_qs + extension}));
+#endif
+    }
+
+    // What a file cannot hold is changed visibly and said in the export's message: a text longer
+    // than a spreadsheet cell's 32767 characters is cut to them, ending in "…" (a character
+    // outside the basic plane is never split), and a NUL character is dropped. CSV has no length
+    // limit: long texts stay whole there.
+    void longAndNulTextsAreSaid_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("xlsx") << int(Quillon::SheetFormat::Xlsx);
+        QTest::newRow("csv") << int(Quillon::SheetFormat::Csv);
+    }
+    void longAndNulTextsAreSaid()
+    {
+        QFETCH(int, format);
+        const auto sheetFormat = Quillon::SheetFormat(format);
+        const bool xlsx = sheetFormat == Quillon::SheetFormat::Xlsx;
+        const QString persian = u"سلام"_qs.repeated(10000);                       // 40,000 characters
+        const QString clef = u"x"_qs + QString::fromUcs4(U"\U0001D11E").repeated(20000);   // 40,001 units
+        const std::string nul("\xd8\xb9\xd9\x84\xdb\x8c\0\xd8\xb1\xd8\xb6\xd8\xa7", 13);       // "علی", NUL, "رضا"
+        Json rows = Json::array();
+        rows.push_back(Json{{"personId", 1}, {"personFullName", persian.toStdString()}, {"orderShamsiDate", "1403/01/01"},
+                            {"sumProductPrice", 10}, {"payInShop", 1}, {"secret", "x"}});
+        rows.push_back(Json{{"personId", 2}, {"personFullName", clef.toStdString()}, {"orderShamsiDate", "1403/01/02"},
+                            {"sumProductPrice", 20}, {"payInShop", 2}, {"secret", "x"}});
+        rows.push_back(Json{{"personId", 3}, {"personFullName", nul}, {"orderShamsiDate", "1403/01/03"},
+                            {"sumProductPrice", 30}, {"payInShop", 3}, {"secret", "x"}});
+        Grid g(rows);
+        QCOMPARE(g.column(1), (QStringList{persian, clef, u"علی"_qs + QChar(u'\0') + u"رضا"_qs}));   // as the grid holds them
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"texts"_qs);
+        Quillon::SetSaveFileChooser([&](QWidget*, const QString&, Quillon::SheetFormat) { return path; });
+        const auto restore = qScopeGuard([] { Quillon::SetSaveFileChooser({}); });
+        DialogAnswerer answerer;
+        answerer.answer(u"bitbtn1"_qs);
+        (xlsx ? g.grid.exportXlsxAction() : g.grid.exportCsvAction())->trigger();
+        QTRY_VERIFY(answerer.idle());
+        const QString file = path + (xlsx ? u".xlsx"_qs : u".csv"_qs);
+        QString expected = u"3 ردیف در فایل «%1» ذخیره شد.\r"_qs.arg(QDir::toNativeSeparators(file));
+        if (xlsx)
+            expected += u"متن 2 خانه از 32767 نویسه، بیشترین اندازه یک خانه اکسل، بلندتر بود و کوتاه شد؛ "
+                        u"جای بریده‌شده با «…» نشان داده شده است.\r"_qs;
+        expected += u"از متن 1 خانه نویسه NUL حذف شد؛ این نویسه در فایل جا نمی‌گیرد."_qs;
+        QCOMPARE(answerer.answered().last().message, expected);
+        QCOMPARE(answerer.answered().last().kind, u"Warning"_qs);
+
+        const Json read = runPython(xlsx ? kReadXlsx : kReadCsv, file);
+        QVERIFY2(read.is_object() && read.contains("rows"), read.dump().c_str());
+        QStringList names;
+        for (const QStringList& row : rowsOf(read["rows"]).mid(1))
+            names << row.value(1);
+        if (xlsx)
+            QCOMPARE(names, (QStringList{persian.left(32766) + u'…', u"x"_qs + QString::fromUcs4(U"\U0001D11E").repeated(16382) + u'…',
+                                         u"علیرضا"_qs}));
+        else
+            QCOMPARE(names, (QStringList{persian, clef, u"علیرضا"_qs}));
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    // A name typed without its extension in the real save dialog becomes the file with it, and
+    // when that file is there already the user is asked first; "no" brings the dialog back and
+    // the file stays as it was, "yes" replaces it. A new name is not asked about.
+    void replaceAskedForTheFinalName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("without extension") << u"orders"_qs << true;
+        QTest::newRow("with extension") << u"orders.csv"_qs << true;
+        QTest::newRow("a new name") << u"others"_qs << false;
+    }
+    void replaceAskedForTheFinalName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, asked);
+        Grid g;
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(u"orders.csv"_qs);
+        const QByteArray previous("kept\r\n");
+        QVERIFY(writeFile(existing, previous));
+        const QString file = dir.filePath(Quillon::WithSuffix(typed, u".csv"_qs));
+        Quillon::SaveExportFolder(dir.path());   // the dialog opens there
+        Quillon::SetSaveFileChooser({});          // the real dialog
+        const auto type = [&](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs);
+            QVERIFY(name);
+            name->setFocus();
+            name->setText(typed);
+        };
+
+        DialogAnswerer answerer;
+        if (asked) {
+            // First "no": the dialog comes back, and is cancelled.
+            answerer.answer(u"Enter"_qs, type).answer(u"bitbtn1"_qs).answer(u"Esc"_qs);
+            g.grid.exportCsvAction()->trigger();
+            QTRY_VERIFY(answerer.idle());
+            QCOMPARE(answerer.answered().size(), 3);
+            QVERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) == nullptr);
+            QCOMPARE(answerer.answered()[1].kind, u"Warning"_qs);
+            QCOMPARE(answerer.answered()[1].message, Quillon::ReplaceQuestionText(file));
+            QCOMPARE(answerer.answered()[1].message,
+                     u"فایلی با نام «%1» از قبل وجود دارد. فایل تازه جای آن را بگیرد؟"_qs.arg(QDir::toNativeSeparators(file)));
+            QCOMPARE(fileBytes(existing), previous);
+            // Then "yes".
+            answerer.answer(u"Enter"_qs, type).answer(u"bitbtn2"_qs).answer(u"bitbtn1"_qs);
+        } else {
+            answerer.answer(u"Enter"_qs, type).answer(u"bitbtn1"_qs);
+        }
+        const int before = answerer.answered().size();
+        g.grid.exportCsvAction()->trigger();
+        QTRY_VERIFY(answerer.idle());
+        QCOMPARE(answerer.answered().size(), before + (asked ? 3 : 2));
+        QCOMPARE(answerer.answered().last().message,
+                 u"5 ردیف در فایل «%1» ذخیره شد."_qs.arg(QDir::toNativeSeparators(file)));
+        QVERIFY(fileBytes(file).startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(fileBytes(existing) == previous, !asked);
+        QCOMPARE(FolderEntries(dir.path()), (asked ? QStringList{u"orders.csv"_qs} : QStringList{u"orders.csv"_qs, u"others.csv"_qs}));
+        QCOMPARE(answerer.unexpected(), 0);
     }
 
     // Column order and widths come back for the same user and list, not for another user; a

@@ -35,6 +35,7 @@
 #include "service/SessionState.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QTableView>
 #include <QLabel>
@@ -326,6 +327,105 @@ private slots:
             QCOMPARE(answerer.answered()[0].kind, u"Error"_qs);
         }
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A disk that fills up while a PDF is saved: the save fails with its message, a previous
+    // file of that name stays byte for byte, no file appears where there was none, and nothing
+    // is left beside it.
+    void pdfOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("previousFile");
+        QTest::newRow("over a previous file") << true;
+        QTest::newRow("a new file") << false;
+    }
+    void pdfOnAFullDisk()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the full disk is played by a file size limit (RLIMIT_FSIZE), which only Linux has here");
+#else
+        QFETCH(bool, previousFile);
+        Quillon::ResultTable order;
+        load(order, kOrderAnswer);
+        const ReceiptDocument document(ReceiptFromOrder(order, u"شرکت نمونه"_qs, QString()));
+        QTemporaryDir dir;
+        const QString whole = dir.filePath(u"whole.pdf"_qs);
+        QVERIFY(SaveDocumentAsPdf(document, PaperLayout::A4, whole));
+        const qint64 wholeSize = QFileInfo(whole).size();
+
+        const QString target = dir.filePath(u"رسید.pdf"_qs);
+        const QByteArray previous("%PDF-1.4 the previous receipt\n");
+        if (previousFile) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(previous) == previous.size());
+        }
+        DialogAnswerer answerer;
+        answerer.answer(u"bitbtn1"_qs);
+        {
+            FileSizeLimit full{quint64(wholeSize / 2)};
+            QVERIFY(full.isActive());
+            QVERIFY(!SaveDocumentAsPdf(document, PaperLayout::A4, target));
+        }
+        QCOMPARE(answerer.answered().size(), 1);
+        QCOMPARE(answerer.answered()[0].kind, u"Error"_qs);
+        QString expected = u"نوشتن فایل «%1» به پایان نرسید؛ شاید جای خالی دیسک تمام شده است."_qs.arg(QDir::toNativeSeparators(target));
+        if (previousFile)
+            expected += u"\rفایل قبلی با همین نام دست‌نخورده ماند."_qs;
+        QCOMPARE(answerer.answered()[0].message, expected);
+        if (previousFile) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), previous);
+        }
+        QCOMPARE(FolderEntries(dir.path()), previousFile ? QStringList({u"whole.pdf"_qs, u"رسید.pdf"_qs}) : QStringList{u"whole.pdf"_qs});
+
+        // With room again the same save puts a whole PDF in place.
+        QVERIFY(SaveDocumentAsPdf(document, PaperLayout::A4, target));
+        QCOMPARE(QFileInfo(target).size(), wholeSize);
+        QCOMPARE(FolderEntries(dir.path()), QStringList({u"whole.pdf"_qs, u"رسید.pdf"_qs}));
+#endif
+    }
+
+    // "ذخیره PDF" with a name typed without ".pdf" in the real dialog: the PDF of that name is
+    // there already, so the user is asked; "no" brings the dialog back (cancelled here) and keeps
+    // the file, "yes" replaces it.
+    void pdfReplaceAskedForTheFinalName()
+    {
+        Quillon::ResultTable order;
+        load(order, kOrderAnswer);
+        const ReceiptDocument document(ReceiptFromOrder(order, QString(), QString()));
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(u"receipt.pdf"_qs);
+        const QByteArray previous("%PDF-1.4 the previous receipt\n");
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(previous) == previous.size());
+        }
+        const auto type = [&](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs);
+            QVERIFY(name);
+            name->setFocus();
+            name->setText(dir.filePath(u"receipt"_qs));
+        };
+        DialogAnswerer answerer;
+        answerer.answer(u"Enter"_qs, type).answer(u"bitbtn1"_qs).answer(u"Esc"_qs);
+        QVERIFY(!AskAndSaveAsPdf(document, PaperLayout::Roll80, nullptr));
+        QCOMPARE(answerer.answered().size(), 3);
+        QCOMPARE(answerer.answered()[1].kind, u"Warning"_qs);
+        QCOMPARE(answerer.answered()[1].message,
+                 u"فایلی با نام «%1» از قبل وجود دارد. فایل تازه جای آن را بگیرد؟"_qs.arg(QDir::toNativeSeparators(existing)));
+        QFile kept(existing);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), previous);
+        kept.close();
+
+        answerer.answer(u"Enter"_qs, type).answer(u"bitbtn2"_qs);
+        QVERIFY(AskAndSaveAsPdf(document, PaperLayout::Roll80, nullptr));
+        QCOMPARE(answerer.answered().size(), 5);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray written = kept.readAll();
+        QVERIFY(written.startsWith("%PDF-") && written.size() > previous.size());
+        QCOMPARE(FolderEntries(dir.path()), QStringList{u"receipt.pdf"_qs});
+        QCOMPARE(answerer.unexpected(), 0);
     }
 
     // Odd rows count as orders; their missing amounts count as nothing and are reported.

@@ -10,6 +10,12 @@
 #include <QSettings>
 #include <QTest>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+
+#include <sys/resource.h>
+#endif
+
 namespace QuillonTest {
 
 namespace {
@@ -93,6 +99,38 @@ void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const
     }
     if (previous)
         previous(type, context, text);
+}
+
+#ifdef Q_OS_LINUX
+FileSizeLimit::FileSizeLimit(quint64 bytes)
+{
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return;
+    m_savedCurrent = saved.rlim_cur;
+    m_savedMaximum = saved.rlim_max;
+    m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    m_handlerSet = m_savedHandler != SIG_ERR;
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(bytes);
+    m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit saved{};
+    saved.rlim_cur = rlim_t(m_savedCurrent);
+    saved.rlim_max = rlim_t(m_savedMaximum);
+    if (m_active)
+        setrlimit(RLIMIT_FSIZE, &saved);
+    if (m_handlerSet)
+        std::signal(SIGXFSZ, m_savedHandler);
+}
+#endif
+
+QStringList FolderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString OutputDir(const QString& sub)

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the test executables: a temporary settings home, locale pinning, waiting for
-// background threads, the message of a failure, the messages logged. Answering dialogs:
-// DialogAnswerer.h.
+// background threads, the message of a failure, the messages logged, a folder's entries, a disk
+// that fills up. Answering dialogs: DialogAnswerer.h.
 #include <QList>
 #include <QLocale>
 #include <QStringList>
@@ -58,6 +58,30 @@ private:
     QList<LoggedMessage> m_messages;
     QtMessageHandler m_previous = nullptr;
 };
+
+#ifdef Q_OS_LINUX
+// A disk that fills up, for this process only: while it lives no file can grow beyond `bytes`
+// (RLIMIT_FSIZE); a write past the limit fails with EFBIG, as on a full disk, because SIGXFSZ
+// is ignored meanwhile. The limit and the signal's handler are restored at the end.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(quint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isActive() const { return m_active; }
+
+private:
+    quint64 m_savedCurrent = 0;
+    quint64 m_savedMaximum = 0;
+    void (*m_savedHandler)(int) = nullptr;
+    bool m_handlerSet = false;
+    bool m_active = false;
+};
+#endif
+
+// The names of every entry of a folder, hidden ones included, sorted.
+QStringList FolderEntries(const QString& folder);
 
 // Folder for files tests write (screens, logs): $QUILLON_TEST_OUTPUT/<sub>, created.
 QString OutputDir(const QString& sub);

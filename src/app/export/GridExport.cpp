@@ -4,9 +4,9 @@
 #include "app/export/ListPreferences.h"
 #include "app/Logging.h"
 #include "app/MessageDialog.h"
+#include "app/SaveFileDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -23,7 +23,7 @@ QString dialogChooser(QWidget* parent, const QString& suggestedPath, SheetFormat
 {
     const QString filter = format == SheetFormat::Xlsx ? QStringLiteral("فایل اکسل (*.xlsx)")
                                                        : QStringLiteral("فایل CSV (*.csv)");
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("ذخیره خروجی"), suggestedPath, filter);
+    return SaveDialogPath(parent, QStringLiteral("ذخیره خروجی"), suggestedPath, filter);
 }
 
 SaveFileChooser& chooser()
@@ -39,6 +39,20 @@ QString startFolder()
         return remembered;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+// What the file could not hold as shown, said after the success; empty when nothing changed.
+QString alteredCellsText(const SheetWriteResult& result)
+{
+    QStringList lines;
+    if (result.cutCells > 0)
+        lines << QStringLiteral("متن %1 خانه از %2 نویسه، بیشترین اندازه یک خانه اکسل، بلندتر بود و کوتاه شد؛ "
+                                "جای بریده‌شده با «…» نشان داده شده است.")
+                     .arg(result.cutCells)
+                     .arg(kMaxCellText);
+    if (result.nulCells > 0)
+        lines << QStringLiteral("از متن %1 خانه نویسه NUL حذف شد؛ این نویسه در فایل جا نمی‌گیرد.").arg(result.nulCells);
+    return lines.join(QChar(u'\r'));
 }
 
 } // namespace
@@ -68,11 +82,10 @@ void ExportShownRows(DataGrid* grid, SheetFormat format)
         return;
     }
     const QString suggested = QDir(startFolder()).filePath(SuggestedFileName(grid->exportName(), format));
-    QString path = chooser()(grid->window(), suggested, format);
+    const QString path = ConfirmSavePath(
+        [&](const QString& start) { return chooser()(grid->window(), start, format); }, suggested, extensionOf(format));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(extensionOf(format), Qt::CaseInsensitive))
-        path += extensionOf(format);
     const SheetWriteResult result = WriteShownRows(*grid, path, format);
     if (!result.ok) {
         qCWarning(lcExport) << "list not written to" << path << ":" << result.error;
@@ -81,10 +94,15 @@ void ExportShownRows(DataGrid* grid, SheetFormat format)
     }
     SaveExportFolder(QFileInfo(path).absolutePath());
     qCInfo(lcExport) << grid->visibleRowCount() << "rows written to" << path;
-    TLib::Message(QStringLiteral("%1 ردیف در فایل «%2» ذخیره شد.")
-                      .arg(grid->visibleRowCount())
-                      .arg(QDir::toNativeSeparators(path)),
-                  IMsgType::Information, IMsgButton::Ok);
+    const QString saved =
+        QStringLiteral("%1 ردیف در فایل «%2» ذخیره شد.").arg(grid->visibleRowCount()).arg(QDir::toNativeSeparators(path));
+    const QString altered = alteredCellsText(result);
+    if (altered.isEmpty()) {
+        TLib::Message(saved, IMsgType::Information, IMsgButton::Ok);
+        return;
+    }
+    qCInfo(lcExport) << result.cutCells << "cells cut," << result.nulCells << "cells without NUL";
+    TLib::Message(saved + QChar(u'\r') + altered, IMsgType::Warning, IMsgButton::Ok);
 }
 
 } // namespace Quillon

@@ -24,11 +24,14 @@ QString SuggestedFileName(const QString& base, SheetFormat format);
 SheetWriteResult WriteShownRows(const DataGrid& grid, const QString& path, SheetFormat format);
 
 // The command behind the grid's export actions: warns when no row is shown, asks where to
-// save, writes, and tells the user where the file went or what went wrong.
+// save (the extension added before an existing file's replace question), writes, and tells the
+// user where the file went, and which cells the file could not hold as shown, or what went
+// wrong.
 void ExportShownRows(DataGrid* grid, SheetFormat format);
 
 // Picks the file to write, given the suggested path; empty when the user cancelled. The
-// default shows a save dialog; tests put their own.
+// default shows a save dialog; tests put their own. The extension and the replace question
+// come after it.
 using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggestedPath, SheetFormat format)>;
 void SetSaveFileChooser(SaveFileChooser chooser);
 

@@ -3,12 +3,13 @@
 #include "app/Fonts.h"
 #include "app/Logging.h"
 #include "app/MessageDialog.h"
+#include "app/SaveFileDialog.h"
+#include "core/SafeSave.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPaintDevice>
@@ -96,6 +97,31 @@ bool paintOn(QPrinter& printer, const PaperDocument& document, PaperLayout layou
     return ended && printer.printerState() != QPrinter::Error;
 }
 
+// A PDF written to its end: it starts as a PDF and ends in "%%EOF" after the trailer, whose
+// "startxref" points at the cross-reference table. A writer that could not write every byte
+// (a full disk) stops short of the trailer, or its table lands elsewhere than it says.
+bool pdfIsWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 64 || file.read(5) != "%PDF-")
+        return false;
+    const qint64 tailSize = qMin<qint64>(file.size(), 4096);
+    if (!file.seek(file.size() - tailSize))
+        return false;
+    const QByteArray tail = file.read(tailSize);
+    if (!tail.trimmed().endsWith("%%EOF"))
+        return false;
+    const qsizetype start = tail.lastIndexOf("startxref");
+    if (start < 0 || tail.lastIndexOf("trailer") > start || tail.lastIndexOf("trailer") < 0)
+        return false;
+    const QByteArray offsetText = tail.mid(start + 9, tail.lastIndexOf("%%EOF") - start - 9).trimmed();
+    bool ok = false;
+    const qint64 offset = offsetText.toLongLong(&ok);
+    if (!ok || offset <= 0 || offset >= file.size() || !file.seek(offset))
+        return false;
+    return file.read(4) == "xref";
+}
+
 } // namespace
 
 bool PrintDocument(QPrinter& printer, const PaperDocument& document, PaperLayout layout)
@@ -110,16 +136,29 @@ bool PrintDocument(QPrinter& printer, const PaperDocument& document, PaperLayout
 
 bool SaveDocumentAsPdf(const PaperDocument& document, PaperLayout layout, const QString& path)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setCreator(QStringLiteral("Quillon"));
-    preparePrinter(printer, document, layout);
-    // A folder that is missing or closed to us makes the printer refuse to start.
-    if (!path.isEmpty() && paintOn(printer, document, layout) && QFileInfo(path).size() > 0)
+    // Written beside the target and put in place only when whole: a failure keeps a previous
+    // file of that name as it was.
+    SafeSave save(path);
+    bool painted = false;
+    if (save.isReady()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(save.temporaryPath());
+        printer.setCreator(QStringLiteral("Quillon"));
+        preparePrinter(printer, document, layout);
+        painted = paintOn(printer, document, layout);
+    }   // the printer has closed its file here
+    if (save.finish(painted, pdfIsWhole))
         return true;
     qCWarning(lcPaper) << "PDF file not written:" << path;
-    TLib::Message(PdfFailedText(path), IMsgType::Error, IMsgButton::Ok);
+    // A folder that is missing or closed to us: no temporary file could be made.
+    QString text = save.failureText();
+    if (save.failure() == SafeSave::Failure::NoTemporary) {
+        text = PdfFailedText(path);
+        if (save.targetExisted())
+            text += QChar(u'\r') + PreviousFileKeptText();
+    }
+    TLib::Message(text, IMsgType::Error, IMsgButton::Ok);
     return false;
 }
 
@@ -127,12 +166,13 @@ bool AskAndSaveAsPdf(const PaperDocument& document, PaperLayout layout, QWidget*
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString start = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(document.fileName());
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("ذخیره به صورت PDF"), start,
-                                                QStringLiteral("PDF (*.pdf)"));
+    const QString path = ConfirmSavePath(
+        [&](const QString& from) {
+            return SaveDialogPath(parent, QStringLiteral("ذخیره به صورت PDF"), from, QStringLiteral("PDF (*.pdf)"));
+        },
+        start, QStringLiteral(".pdf"));
     if (path.isEmpty())
         return false;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
     return SaveDocumentAsPdf(document, layout, path);
 }
 

@@ -40,10 +40,13 @@ QString LayoutCaption(PaperLayout layout);
 // Gives printer the document's page size for layout (no margins: the document keeps its own)
 // and paints it. False after an Error message when the printer cannot be started or fails.
 bool PrintDocument(QPrinter& printer, const PaperDocument& document, PaperLayout layout);
-// Writes the document as a PDF file at path; false after an Error message when that fails.
+// Writes the document as a PDF file at path, through a temporary file beside it that replaces
+// path only when the PDF is whole; false after an Error message when that fails (a previous
+// file at path is then kept as it was).
 bool SaveDocumentAsPdf(const PaperDocument& document, PaperLayout layout, const QString& path);
-// Asks for a PDF file name (starting with the document's file name in the documents folder)
-// and saves it there; false when the user cancels or saving fails.
+// Asks for a PDF file name (starting with the document's file name in the documents folder;
+// ".pdf" added before an existing file's replace question) and saves it there; false when the
+// user cancels or saving fails.
 bool AskAndSaveAsPdf(const PaperDocument& document, PaperLayout layout, QWidget* parent);
 // The print preview: the pages as they will print, a choice of layout, the printer dialog
 // behind the print button, and saving as PDF. Modal; nothing is printed unless asked.
