@@ -8,8 +8,10 @@
 #include "service/BuildInfo.h"
 #include "service/HttpTransport.h"
 #include "service/ShellOpen.h"
+#include "service/UpdateRecord.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,14 +94,26 @@ int main(int argc, char** argv)
         bytesLabel->setText(QStringLiteral("%1 از %2 (%3 در ثانیه)")
                                 .arg(bytesText(received), bytesText(total), bytesText(perSecond)));
     });
+    // Whatever happens here, the shop keeps a working Quillon: when no new release was installed,
+    // the version file Quillon acted on is recorded (so that it does not hand over again for it
+    // within a day) and Quillon is started again as this window closes.
+    bool restartQuillon = false;
     QObject::connect(&download, &ReleaseDownload::finished, &window, [&] {
         const ReleaseResult& result = download.result();
         stepLabel->setText(result.message);
         bar->setRange(0, 1000);
         bar->setValue(result.outcome == ReleaseOutcome::Ready ? 1000 : 0);
         button->setText(QStringLiteral("بستن"));
-        if (result.outcome == ReleaseOutcome::AlreadyInstalled)
+        if (result.outcome == ReleaseOutcome::AlreadyInstalled) {
             OpenProgram(quillonPath());
+            return;
+        }
+        // Running the verified installer is not part of this program yet: a ready release is
+        // not installed either.
+        RecordFailedUpdate(HandedOverVersionText(), QDateTime::currentDateTimeUtc());
+        if (result.outcome == ReleaseOutcome::Ready)
+            stepLabel->setText(result.message + QLatin1Char('\n') + UpdaterTexts::InstallNotAvailable());
+        restartQuillon = true;
     });
     QObject::connect(button, &QPushButton::clicked, &window, [&] {
         if (download.isRunning())
@@ -110,5 +124,8 @@ int main(int argc, char** argv)
 
     window.show();
     download.start();
-    return app.exec();
+    const int status = app.exec();
+    if (restartQuillon)
+        OpenProgram(quillonPath());
+    return status;
 }

@@ -62,6 +62,7 @@ void CheckForUpdate(QWidget* owner)
     }
     TLib::Message(QStringLiteral("نرم افزار نیاز به بروز رسانی دارد و عملیات بصورت خودکار انجام خواهد شد"),
                   IMsgType::Warning, IMsgButton::Ok);
+    RecordHandOver(check.published);
     if (!LaunchUpdater()) {
         SayUpdateNotDone(owner);
         return;

@@ -18,6 +18,10 @@ struct FailedUpdate {
 };
 
 void RecordFailedUpdate(const QString& versionText, const QDateTime& at);
+// The version-file text Quillon acted on when it handed over to the updater (which is started
+// without arguments and reads it from here).
+void RecordHandOver(const QString& versionText);
+QString HandedOverVersionText();
 std::optional<FailedUpdate> LastFailedUpdate();
 void ForgetFailedUpdate();
 

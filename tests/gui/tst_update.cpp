@@ -178,6 +178,8 @@ private slots:
                      QStringList{u"نرم افزار نیاز به بروز رسانی دارد و عملیات بصورت خودکار انجام خواهد شد"_qs});
             QVERIFY(!w.isVisible());
             QTRY_VERIFY(QFile::exists(m_marker));
+            // The updater, started without arguments, finds the text Quillon acted on.
+            QCOMPARE(Quillon::HandedOverVersionText(), Quillon::FetchUpdate(Session().BuildDate).published);
         } else {
             QCOMPARE(answerer.texts(), QStringList{Quillon::UpdateNotDoneText()});
             QCOMPARE(answerer.answered().first().kind, u"Warning"_qs);

@@ -6,6 +6,10 @@ QString FetchingManifest() { return QStringLiteral("در حال بررسی نس�
 QString Downloading() { return QStringLiteral("در حال دریافت نسخهٔ جدید..."); }
 QString Verifying() { return QStringLiteral("در حال بررسی درستی فایل دریافت‌شده..."); }
 
+QString InstallNotAvailable()
+{
+    return QStringLiteral("نصب خودکار آن هنوز از این برنامه ممکن نیست؛ Quillon با نسخهٔ فعلی دوباره باز می‌شود.");
+}
 QString Ready() { return QStringLiteral("نسخهٔ جدید دریافت و بررسی شد و آمادهٔ نصب است"); }
 QString AlreadyInstalled()
 {

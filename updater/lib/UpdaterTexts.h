@@ -13,6 +13,7 @@ QString Verifying();
 // Outcomes.
 QString Ready();
 QString AlreadyInstalled();
+QString InstallNotAvailable();
 QString Canceled();
 QString NoTrustedKey();
 QString BadSignature();
