@@ -2,34 +2,21 @@
 
 #include "service/UserSettings.h"
 
-#include <QList>
-
-#include <utility>
-
 namespace Quillon {
 
 namespace {
 const QString kTextKey = QStringLiteral("update/failedVersionText");
 const QString kTimeKey = QStringLiteral("update/failedAt");
 const QString kHandOverKey = QStringLiteral("update/handedOverText");
-
-void store(const QList<std::pair<QString, QString>>& values)
-{
-    QSettings settings = OpenSettings();
-    MakeSettingsPrivate(settings.fileName());
-    for (const auto& [key, value] : values)
-        settings.setValue(key, value);
-    settings.sync();
-}
 } // namespace
 
-void RecordHandOver(const QString& versionText) { store({{kHandOverKey, versionText}}); }
+void RecordHandOver(const QString& versionText) { WriteSettings({{kHandOverKey, versionText}}); }
 
 QString HandedOverVersionText() { return OpenSettings().value(kHandOverKey).toString(); }
 
 void RecordFailedUpdate(const QString& versionText, const QDateTime& at)
 {
-    store({{kTextKey, versionText}, {kTimeKey, at.toUTC().toString(Qt::ISODate)}});
+    WriteSettings({{kTextKey, versionText}, {kTimeKey, at.toUTC().toString(Qt::ISODate)}});
 }
 
 std::optional<FailedUpdate> LastFailedUpdate()

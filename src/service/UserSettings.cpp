@@ -12,6 +12,15 @@ QSettings OpenSettings()
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Nurvexa"), QStringLiteral("Halvora"));
 }
 
+void WriteSettings(const QList<std::pair<QString, QVariant>>& values)
+{
+    QSettings settings = OpenSettings();
+    MakeSettingsPrivate(settings.fileName());
+    for (const auto& [key, value] : values)
+        settings.setValue(key, value);
+    settings.sync();
+}
+
 void MakeSettingsPrivate(const QString& fileName)
 {
 #ifdef Q_OS_WIN

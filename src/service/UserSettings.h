@@ -3,11 +3,18 @@
 // registry key HKCU\Software\Nurvexa\Halvora on Windows, ~/.config/Nurvexa/Halvora.conf
 // elsewhere, readable by its owner alone).
 #include <QSettings>
+#include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <utility>
 
 namespace Quillon {
 
 QSettings OpenSettings();
+
+// Writes the values (key, value) into the settings, the file made private first.
+void WriteSettings(const QList<std::pair<QString, QVariant>>& values);
 
 // Where the settings live in a file, makes it private (created empty first when missing);
 // QSettings itself would create it readable by everyone. Nothing on Windows, where the

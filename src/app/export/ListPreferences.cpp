@@ -20,15 +20,6 @@ QString userKey(const QString& name)
     return UserSettingsGroup(Session().UserName) + QLatin1Char('/') + name;
 }
 
-void write(const QList<QPair<QString, QVariant>>& values)
-{
-    QSettings settings = OpenSettings();
-    MakeSettingsPrivate(settings.fileName());
-    for (const auto& [key, value] : values)
-        settings.setValue(key, value);
-    settings.sync();
-}
-
 } // namespace
 
 ColumnLayout LoadColumnLayout(const QString& list)
@@ -51,7 +42,7 @@ void SaveColumnLayout(const QString& list, const ColumnLayout& layout)
     QVariantMap widths;
     for (auto it = layout.widths.cbegin(); it != layout.widths.cend(); ++it)
         widths.insert(it.key(), it.value());
-    write({{listKey(list, QStringLiteral("columnOrder")), layout.order},
+    WriteSettings({{listKey(list, QStringLiteral("columnOrder")), layout.order},
            {listKey(list, QStringLiteral("columnWidths")), widths}});
 }
 
@@ -64,7 +55,7 @@ SolarUtl::SolarRange LoadLastRange(const QString& list)
 
 void SaveLastRange(const QString& list, const SolarUtl::SolarRange& range)
 {
-    write({{listKey(list, QStringLiteral("fromDate")), range.from}, {listKey(list, QStringLiteral("toDate")), range.to}});
+    WriteSettings({{listKey(list, QStringLiteral("fromDate")), range.from}, {listKey(list, QStringLiteral("toDate")), range.to}});
 }
 
 QString LoadExportFolder()
@@ -72,6 +63,6 @@ QString LoadExportFolder()
     return OpenSettings().value(userKey(QStringLiteral("exportFolder"))).toString();
 }
 
-void SaveExportFolder(const QString& folder) { write({{userKey(QStringLiteral("exportFolder")), folder}}); }
+void SaveExportFolder(const QString& folder) { WriteSettings({{userKey(QStringLiteral("exportFolder")), folder}}); }
 
 } // namespace Quillon
