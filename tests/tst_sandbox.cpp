@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTest>
@@ -1134,6 +1135,56 @@ private slots:
         JSON_COMPARE(second.finals, first.finals);
         JSON_COMPARE(second.reserved, first.reserved);
         JSON_COMPARE(second.cash, first.cash);
+    }
+
+    // Clients that send their request a byte at a time hold a connection each, but not the
+    // service: a normal request is answered at once meanwhile (the generous bound only shows it
+    // was not kept waiting for them), and once they fall silent they are cut off.
+    void slowClientsDoNotStarveOthers()
+    {
+        constexpr int kSlowClients = 40;
+        const QByteArray request = "GET /Panel/api/AccountApi/Login?mobile=09120000000 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "
+                                   + QByteArray(200, 'a');
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        for (int i = 0; i < kSlowClients; ++i) {
+            slow.push_back(std::make_unique<QTcpSocket>());
+            slow.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(m_sandbox->port()));
+            QVERIFY(slow.back()->waitForConnected(5000));
+        }
+        std::atomic<bool> answered{false};
+        std::atomic<int> status{0};
+        std::atomic<qint64> answerMs{0};
+        std::thread normal([&] {
+            Api api(*m_sandbox);
+            QElapsedTimer timer;
+            timer.start();
+            status = api.get("/Panel/api/AccountApi/Login?mobile=" + std::string(sb::kShopUserMobile)).status;
+            answerMs = timer.elapsed();
+            answered = true;
+        });
+        // One byte from each slow client every 300 ms, until the normal request is answered
+        // (or it plainly waits for them).
+        QElapsedTimer trickle;
+        trickle.start();
+        for (int at = 0; !answered && trickle.elapsed() < 15000 && at < request.size(); ++at) {
+            for (auto& socket : slow) {
+                socket->write(request.constData() + at, 1);
+                socket->flush();
+            }
+            QTest::qWait(300);
+        }
+        normal.join();
+        QCOMPARE(status.load(), 200);
+        QVERIFY2(answerMs < 5000, QByteArray::number(answerMs.load()).constData());
+        // Silent now: the service closes every slow connection within its read time limit.
+        const auto closed = [&] {
+            return std::all_of(slow.begin(), slow.end(), [](const auto& socket) {
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(closed(), 15000);
+        Api api(*m_sandbox);
+        QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=" + std::string(sb::kShopUserMobile)).status, 200);
     }
 
     void concurrentClients()
