@@ -127,7 +127,27 @@ json rowsOf(const Answer& a)
     return a.value.is_object() && a.value.contains("data") ? a.value["data"] : json::array();
 }
 
+// One POST /sandbox/faults and what it must answer: its status and, when accepted, the size of
+// the queue after it.
+struct FaultPost {
+    std::string body;
+    int status = 200;
+    int queued = 0;
+};
+using FaultPosts = std::vector<FaultPost>;
+
+// A fault for GetAllSazman, `count` times, with a body of `bodyBytes` letters.
+json sazmanFault(int count, std::size_t bodyBytes = 0)
+{
+    json f{{"path", "GetAllSazman"}, {"status", 503}, {"count", count}};
+    if (bodyBytes)
+        f["body"] = std::string(bodyBytes, 'x');
+    return f;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FaultPosts)
 
 class TestSandbox : public QObject {
     Q_OBJECT
@@ -837,6 +857,75 @@ private slots:
         QCOMPARE(log.back().body, cash);
         small.clearRequests();
         QVERIFY(small.requests().empty());
+    }
+
+    // The fault queue is capped by number and by bytes, and a request to the fault route by
+    // size; a refused request queues nothing, and one that fits is still accepted afterwards.
+    void faultQueueLimits_data()
+    {
+        QTest::addColumn<FaultPosts>("posts");
+        const std::size_t maxFaults = sb::kMaxQueuedFaults;
+        const int half = int(maxFaults / 2);
+        QTest::newRow("a full queue refuses one more")
+            << FaultPosts{{sazmanFault(int(maxFaults)).dump(), 200, int(maxFaults)}, {sazmanFault(1).dump(), 409}};
+        QTest::newRow("one request beyond the cap queues nothing")
+            << FaultPosts{{sazmanFault(half).dump(), 200, half},
+                          {json::array({sazmanFault(half), sazmanFault(1)}).dump(), 409},
+                          {json::array({sazmanFault(half - 1), sazmanFault(1)}).dump(), 200, int(maxFaults)}};
+        // 100 bodies of 50 000 bytes are more than the queue's bytes; 10 fit.
+        QTest::newRow("bodies beyond the byte cap")
+            << FaultPosts{{sazmanFault(100, 50'000).dump(), 409}, {sazmanFault(10, 50'000).dump(), 200, 10}};
+        QTest::newRow("a request beyond the size cap")
+            << FaultPosts{{json::array({sazmanFault(1, sb::kMaxFaultRequestBytes / 2), sazmanFault(1, sb::kMaxFaultRequestBytes / 2)}).dump(), 413},
+                          {sazmanFault(1, sb::kMaxFaultRequestBytes / 2).dump(), 200, 1}};
+        QTest::newRow("the count of one fault is still checked")
+            << FaultPosts{{sazmanFault(1001).dump(), 400}, {sazmanFault(1).dump(), 200, 1}};
+    }
+
+    void faultQueueLimits()
+    {
+        QFETCH(FaultPosts, posts);
+        Api api(*m_sandbox);
+        for (const FaultPost& post : posts) {
+            const Answer a = api.post("/sandbox/faults", post.body);
+            QCOMPARE(a.status, post.status);
+            if (post.status == 200) {
+                JSON_COMPARE(a.value["queued"], json(post.queued));
+            } else {
+                JSON_COMPARE(a.value["status"], json(false));
+                QVERIFY(!a.value["message"].get<std::string>().empty());
+            }
+        }
+        // The queued faults answer as scripted; clearing them empties the queue for good.
+        QCOMPARE(api.get(shop("GetAllSazman")).status, 503);
+        httplib::Client cli("127.0.0.1", m_sandbox->port());
+        const auto cleared = cli.Delete("/sandbox/faults");
+        QVERIFY(cleared);
+        QCOMPARE(cleared->status, 200);
+        QCOMPARE(api.get(shop("GetAllSazman")).status, 401); // no token: normal service
+        const Answer again = api.post("/sandbox/faults", sazmanFault(int(sb::kMaxQueuedFaults)).dump());
+        QCOMPARE(again.status, 200);
+        JSON_COMPARE(again.value["queued"], json(sb::kMaxQueuedFaults));
+    }
+
+    // In-process, the same cap: addFault and failNext throw once the queue is full, and the
+    // queue counts faults from both sides.
+    void faultQueueLimitInProcess()
+    {
+        Api api(*m_sandbox);
+        QCOMPARE(api.post("/sandbox/faults", sazmanFault(1).dump()).status, 200);
+        sb::Fault fault;
+        fault.pathContains = "GetShopProduct";
+        for (std::size_t i = 1; i < sb::kMaxQueuedFaults; ++i)
+            m_sandbox->addFault(fault);
+        QVERIFY_THROWS_EXCEPTION(std::length_error, m_sandbox->addFault(fault));
+        QVERIFY_THROWS_EXCEPTION(std::length_error, m_sandbox->failNext("GetShopProduct", 502));
+        QCOMPARE(api.post("/sandbox/faults", sazmanFault(1).dump()).status, 409);
+        m_sandbox->clearFaults();
+        fault.body = std::string(sb::kMaxQueuedFaultBytes, 'x');
+        QVERIFY_THROWS_EXCEPTION(std::length_error, m_sandbox->addFault(fault));
+        m_sandbox->failNext("GetShopProduct", 502);
+        QCOMPARE(api.get(shop("GetShopProduct")).status, 502);
     }
 
     // A delay alone lets the normal answer through late; with a status it answers that status

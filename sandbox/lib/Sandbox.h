@@ -66,6 +66,14 @@ struct Fault {
     bool drop = false;         // send the headers, then close the connection mid-body
 };
 
+// The fault queue holds at most this many faults, and their bodies and paths at most this many
+// bytes together; queueing more is refused (409 over HTTP, std::length_error in-process), so that
+// a runaway script cannot fill the memory. DELETE /sandbox/faults or clearFaults() empties it.
+inline constexpr std::size_t kMaxQueuedFaults = 1000;
+inline constexpr std::size_t kMaxQueuedFaultBytes = 4 * 1024 * 1024;
+// Largest request body POST /sandbox/faults accepts (413 beyond).
+inline constexpr std::size_t kMaxFaultRequestBytes = 64 * 1024;
+
 // The reason phrase cpp-httplib writes for a status ("Internal Server Error" for one it does not
 // know).
 std::string standardReason(int status);
@@ -99,7 +107,8 @@ public:
     std::vector<LoggedRequest> requests() const;
     void clearRequests();
 
-    // Faults are used in the order queued, each once; then normal service resumes.
+    // Faults are used in the order queued, each once; then normal service resumes. Beyond
+    // kMaxQueuedFaults or kMaxQueuedFaultBytes, failNext and addFault throw std::length_error.
     // reason may be empty or standardReason(status); any other text cannot be sent and throws
     // std::invalid_argument. So does a fault with status 0 that carries a body or a reason.
     void failNext(const std::string& pathContains, int status, const std::string& reason = {},
