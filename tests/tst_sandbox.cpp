@@ -145,6 +145,12 @@ json sazmanFault(int count, std::size_t bodyBytes = 0)
     return f;
 }
 
+// What a log entry costs of the log's byte limit.
+std::size_t loggedBytes(const sb::LoggedRequest& entry)
+{
+    return entry.method.size() + entry.path.size() + entry.query.size() + entry.body.size();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FaultPosts)
@@ -857,6 +863,51 @@ private slots:
         QCOMPARE(log.back().body, cash);
         small.clearRequests();
         QVERIFY(small.requests().empty());
+    }
+
+    // Besides the number of entries, the log caps the bytes of their text: large bodies push the
+    // oldest entries out, the newest entry stays whole, and a body read later counts too.
+    void requestLogCapsBytes()
+    {
+        sb::Options options;
+        options.requestLogBytes = 100 * 1024;
+        sb::Sandbox small(options);
+        small.start();
+        Api api(small);
+        constexpr int kPosts = 30;
+        auto bodyNumber = [](int n, std::size_t size) {
+            std::string body = "{\"n\":\"" + std::to_string(n) + "\",\"pad\":\"";
+            body += std::string(size - body.size() - 2, 'x');
+            return body + "\"}";
+        };
+        for (int n = 1; n <= kPosts; ++n)
+            QCOMPARE(api.post(shop("TransactionNaghdiListFilterByData"), bodyNumber(n, 10 * 1024)).status, 401);
+        auto log = small.requests();
+        std::size_t bytes = 0;
+        for (const auto& entry : log)
+            bytes += loggedBytes(entry);
+        QVERIFY2(bytes <= options.requestLogBytes, std::to_string(bytes).c_str());
+        QVERIFY2(log.size() >= 8 && log.size() < size_t(kPosts), std::to_string(log.size()).c_str());
+        // The kept ones are the newest, in order, each with its whole body.
+        for (std::size_t i = 0; i < log.size(); ++i)
+            QCOMPARE(log[i].body, bodyNumber(kPosts - int(log.size() - 1 - i), 10 * 1024));
+
+        // One body larger than the whole cap: it is kept alone, and goes with the next request.
+        const std::string huge = bodyNumber(0, 200 * 1024);
+        QCOMPARE(api.post(shop("TransactionNaghdiListFilterByData"), huge).status, 401);
+        log = small.requests();
+        QCOMPARE(log.size(), size_t(1));
+        QCOMPARE(log.back().body, huge);
+        QCOMPARE(api.get(shop("GetAllSazman?after=huge")).status, 401);
+        log = small.requests();
+        QCOMPARE(log.size(), size_t(1));
+        QCOMPARE(log.back().query, std::string("after=huge"));
+
+        // After clearing, the whole cap is free again.
+        small.clearRequests();
+        for (int n = 1; n <= 5; ++n)
+            api.post(shop("TransactionNaghdiListFilterByData"), bodyNumber(n, 10 * 1024));
+        QCOMPARE(small.requests().size(), size_t(5));
     }
 
     // The fault queue is capped by number and by bytes, and a request to the fault route by

@@ -25,6 +25,10 @@ inline constexpr int kBuyerCount = 40; // buyers 09121000001 .. 09121000040
 // of a busy day, two in every hour from 09:00 to 20:59.
 inline constexpr int kDemoShopOrdersToday = 32;
 
+// The request log keeps at most this many bytes of methods, paths, queries and bodies by default
+// (Options::requestLogBytes): a long demo that posts large bodies stays small.
+inline constexpr std::size_t kRequestLogBytes = 16 * 1024 * 1024;
+
 struct Options {
     std::string dbPath;              // empty: a private in-memory database
     bool reset = false;              // drop everything and seed afresh
@@ -41,6 +45,9 @@ struct Options {
     // The request log keeps this many of the newest requests (requests()), so that a long demo
     // does not grow without bound.
     std::size_t requestLogLimit = 10000;
+    // ... and at most this many bytes of them (method, path, query and body of each); the oldest
+    // entries go first, the newest is always kept.
+    std::size_t requestLogBytes = kRequestLogBytes;
 };
 
 struct LoggedRequest {
@@ -102,7 +109,8 @@ public:
     std::string lastCodeFor(const std::string& mobile) const;
     std::string lastAcceptCodeFor(const std::string& buyerMobile) const;
 
-    // The newest requests (at most Options::requestLogLimit), oldest first; /sandbox/ helpers
+    // The newest requests (at most Options::requestLogLimit of them and Options::requestLogBytes
+    // of their text), oldest first; /sandbox/ helpers
     // are not logged.
     std::vector<LoggedRequest> requests() const;
     void clearRequests();
