@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTest>
@@ -126,7 +127,33 @@ json rowsOf(const Answer& a)
     return a.value.is_object() && a.value.contains("data") ? a.value["data"] : json::array();
 }
 
+// One POST /sandbox/faults and what it must answer: its status and, when accepted, the size of
+// the queue after it.
+struct FaultPost {
+    std::string body;
+    int status = 200;
+    int queued = 0;
+};
+using FaultPosts = std::vector<FaultPost>;
+
+// A fault for GetAllSazman, `count` times, with a body of `bodyBytes` letters.
+json sazmanFault(int count, std::size_t bodyBytes = 0)
+{
+    json f{{"path", "GetAllSazman"}, {"status", 503}, {"count", count}};
+    if (bodyBytes)
+        f["body"] = std::string(bodyBytes, 'x');
+    return f;
+}
+
+// What a log entry costs of the log's byte limit.
+std::size_t loggedBytes(const sb::LoggedRequest& entry)
+{
+    return entry.method.size() + entry.path.size() + entry.query.size() + entry.body.size();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FaultPosts)
 
 class TestSandbox : public QObject {
     Q_OBJECT
@@ -838,6 +865,120 @@ private slots:
         QVERIFY(small.requests().empty());
     }
 
+    // Besides the number of entries, the log caps the bytes of their text: large bodies push the
+    // oldest entries out, the newest entry stays whole, and a body read later counts too.
+    void requestLogCapsBytes()
+    {
+        sb::Options options;
+        options.requestLogBytes = 100 * 1024;
+        sb::Sandbox small(options);
+        small.start();
+        Api api(small);
+        constexpr int kPosts = 30;
+        auto bodyNumber = [](int n, std::size_t size) {
+            std::string body = "{\"n\":\"" + std::to_string(n) + "\",\"pad\":\"";
+            body += std::string(size - body.size() - 2, 'x');
+            return body + "\"}";
+        };
+        for (int n = 1; n <= kPosts; ++n)
+            QCOMPARE(api.post(shop("TransactionNaghdiListFilterByData"), bodyNumber(n, 10 * 1024)).status, 401);
+        auto log = small.requests();
+        std::size_t bytes = 0;
+        for (const auto& entry : log)
+            bytes += loggedBytes(entry);
+        QVERIFY2(bytes <= options.requestLogBytes, std::to_string(bytes).c_str());
+        QVERIFY2(log.size() >= 8 && log.size() < size_t(kPosts), std::to_string(log.size()).c_str());
+        // The kept ones are the newest, in order, each with its whole body.
+        for (std::size_t i = 0; i < log.size(); ++i)
+            QCOMPARE(log[i].body, bodyNumber(kPosts - int(log.size() - 1 - i), 10 * 1024));
+
+        // One body larger than the whole cap: it is kept alone, and goes with the next request.
+        const std::string huge = bodyNumber(0, 200 * 1024);
+        QCOMPARE(api.post(shop("TransactionNaghdiListFilterByData"), huge).status, 401);
+        log = small.requests();
+        QCOMPARE(log.size(), size_t(1));
+        QCOMPARE(log.back().body, huge);
+        QCOMPARE(api.get(shop("GetAllSazman?after=huge")).status, 401);
+        log = small.requests();
+        QCOMPARE(log.size(), size_t(1));
+        QCOMPARE(log.back().query, std::string("after=huge"));
+
+        // After clearing, the whole cap is free again.
+        small.clearRequests();
+        for (int n = 1; n <= 5; ++n)
+            api.post(shop("TransactionNaghdiListFilterByData"), bodyNumber(n, 10 * 1024));
+        QCOMPARE(small.requests().size(), size_t(5));
+    }
+
+    // The fault queue is capped by number and by bytes, and a request to the fault route by
+    // size; a refused request queues nothing, and one that fits is still accepted afterwards.
+    void faultQueueLimits_data()
+    {
+        QTest::addColumn<FaultPosts>("posts");
+        const std::size_t maxFaults = sb::kMaxQueuedFaults;
+        const int half = int(maxFaults / 2);
+        QTest::newRow("a full queue refuses one more")
+            << FaultPosts{{sazmanFault(int(maxFaults)).dump(), 200, int(maxFaults)}, {sazmanFault(1).dump(), 409}};
+        QTest::newRow("one request beyond the cap queues nothing")
+            << FaultPosts{{sazmanFault(half).dump(), 200, half},
+                          {json::array({sazmanFault(half), sazmanFault(1)}).dump(), 409},
+                          {json::array({sazmanFault(half - 1), sazmanFault(1)}).dump(), 200, int(maxFaults)}};
+        // 100 bodies of 50 000 bytes are more than the queue's bytes; 10 fit.
+        QTest::newRow("bodies beyond the byte cap")
+            << FaultPosts{{sazmanFault(100, 50'000).dump(), 409}, {sazmanFault(10, 50'000).dump(), 200, 10}};
+        QTest::newRow("a request beyond the size cap")
+            << FaultPosts{{json::array({sazmanFault(1, sb::kMaxFaultRequestBytes / 2), sazmanFault(1, sb::kMaxFaultRequestBytes / 2)}).dump(), 413},
+                          {sazmanFault(1, sb::kMaxFaultRequestBytes / 2).dump(), 200, 1}};
+        QTest::newRow("the count of one fault is still checked")
+            << FaultPosts{{sazmanFault(1001).dump(), 400}, {sazmanFault(1).dump(), 200, 1}};
+    }
+
+    void faultQueueLimits()
+    {
+        QFETCH(FaultPosts, posts);
+        Api api(*m_sandbox);
+        for (const FaultPost& post : posts) {
+            const Answer a = api.post("/sandbox/faults", post.body);
+            QCOMPARE(a.status, post.status);
+            if (post.status == 200) {
+                JSON_COMPARE(a.value["queued"], json(post.queued));
+            } else {
+                JSON_COMPARE(a.value["status"], json(false));
+                QVERIFY(!a.value["message"].get<std::string>().empty());
+            }
+        }
+        // The queued faults answer as scripted; clearing them empties the queue for good.
+        QCOMPARE(api.get(shop("GetAllSazman")).status, 503);
+        httplib::Client cli("127.0.0.1", m_sandbox->port());
+        const auto cleared = cli.Delete("/sandbox/faults");
+        QVERIFY(cleared);
+        QCOMPARE(cleared->status, 200);
+        QCOMPARE(api.get(shop("GetAllSazman")).status, 401); // no token: normal service
+        const Answer again = api.post("/sandbox/faults", sazmanFault(int(sb::kMaxQueuedFaults)).dump());
+        QCOMPARE(again.status, 200);
+        JSON_COMPARE(again.value["queued"], json(sb::kMaxQueuedFaults));
+    }
+
+    // In-process, the same cap: addFault and failNext throw once the queue is full, and the
+    // queue counts faults from both sides.
+    void faultQueueLimitInProcess()
+    {
+        Api api(*m_sandbox);
+        QCOMPARE(api.post("/sandbox/faults", sazmanFault(1).dump()).status, 200);
+        sb::Fault fault;
+        fault.pathContains = "GetShopProduct";
+        for (std::size_t i = 1; i < sb::kMaxQueuedFaults; ++i)
+            m_sandbox->addFault(fault);
+        QVERIFY_THROWS_EXCEPTION(std::length_error, m_sandbox->addFault(fault));
+        QVERIFY_THROWS_EXCEPTION(std::length_error, m_sandbox->failNext("GetShopProduct", 502));
+        QCOMPARE(api.post("/sandbox/faults", sazmanFault(1).dump()).status, 409);
+        m_sandbox->clearFaults();
+        fault.body = std::string(sb::kMaxQueuedFaultBytes, 'x');
+        QVERIFY_THROWS_EXCEPTION(std::length_error, m_sandbox->addFault(fault));
+        m_sandbox->failNext("GetShopProduct", 502);
+        QCOMPARE(api.get(shop("GetShopProduct")).status, 502);
+    }
+
     // A delay alone lets the normal answer through late; with a status it answers that status
     // late. Queued in-process and over HTTP alike.
     void faultDelay_data()
@@ -1134,6 +1275,56 @@ private slots:
         JSON_COMPARE(second.finals, first.finals);
         JSON_COMPARE(second.reserved, first.reserved);
         JSON_COMPARE(second.cash, first.cash);
+    }
+
+    // Clients that send their request a byte at a time hold a connection each, but not the
+    // service: a normal request is answered at once meanwhile (the generous bound only shows it
+    // was not kept waiting for them), and once they fall silent they are cut off.
+    void slowClientsDoNotStarveOthers()
+    {
+        constexpr int kSlowClients = 40;
+        const QByteArray request = "GET /Panel/api/AccountApi/Login?mobile=09120000000 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "
+                                   + QByteArray(200, 'a');
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        for (int i = 0; i < kSlowClients; ++i) {
+            slow.push_back(std::make_unique<QTcpSocket>());
+            slow.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(m_sandbox->port()));
+            QVERIFY(slow.back()->waitForConnected(5000));
+        }
+        std::atomic<bool> answered{false};
+        std::atomic<int> status{0};
+        std::atomic<qint64> answerMs{0};
+        std::thread normal([&] {
+            Api api(*m_sandbox);
+            QElapsedTimer timer;
+            timer.start();
+            status = api.get("/Panel/api/AccountApi/Login?mobile=" + std::string(sb::kShopUserMobile)).status;
+            answerMs = timer.elapsed();
+            answered = true;
+        });
+        // One byte from each slow client every 300 ms, until the normal request is answered
+        // (or it plainly waits for them).
+        QElapsedTimer trickle;
+        trickle.start();
+        for (int at = 0; !answered && trickle.elapsed() < 15000 && at < request.size(); ++at) {
+            for (auto& socket : slow) {
+                socket->write(request.constData() + at, 1);
+                socket->flush();
+            }
+            QTest::qWait(300);
+        }
+        normal.join();
+        QCOMPARE(status.load(), 200);
+        QVERIFY2(answerMs < 5000, QByteArray::number(answerMs.load()).constData());
+        // Silent now: the service closes every slow connection within its read time limit.
+        const auto closed = [&] {
+            return std::all_of(slow.begin(), slow.end(), [](const auto& socket) {
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(closed(), 15000);
+        Api api(*m_sandbox);
+        QCOMPARE(api.get("/Panel/api/AccountApi/Login?mobile=" + std::string(sb::kShopUserMobile)).status, 200);
     }
 
     void concurrentClients()

@@ -48,6 +48,28 @@ void checkFault(const Fault& f, const std::string& reason)
                                     + std::to_string(status) + "; a reason of its own cannot be sent");
 }
 
+// What one queued fault costs of kMaxQueuedFaultBytes.
+std::size_t faultBytes(const Fault& f)
+{
+    return f.pathContains.size() + f.method.size() + f.body.size();
+}
+
+// Why `count` more faults of `bytes` bytes in all do not fit beside the queued ones; empty when
+// they fit.
+std::string noRoom(const std::deque<Fault>& queued, std::size_t count, std::size_t bytes)
+{
+    std::size_t queuedBytes = 0;
+    for (const Fault& f : queued)
+        queuedBytes += faultBytes(f);
+    if (queued.size() + count > kMaxQueuedFaults)
+        return "the fault queue holds at most " + std::to_string(kMaxQueuedFaults) + " faults: " + std::to_string(queued.size())
+               + " queued, " + std::to_string(count) + " more asked";
+    if (queuedBytes + bytes > kMaxQueuedFaultBytes)
+        return "the queued faults may hold at most " + std::to_string(kMaxQueuedFaultBytes) + " bytes of bodies and paths: "
+               + std::to_string(queuedBytes) + " queued, " + std::to_string(bytes) + " more asked";
+    return {};
+}
+
 } // namespace
 
 // Request log, scripted faults and the extra delay, before routing. A fault with status 0
@@ -90,10 +112,16 @@ void Service::addFaultRoutes(httplib::Server& s)
     // One fault object or an array of them: {"path", "method", "status", "body", "delayMs",
     // "drop", "count"}. Without a status a fault answers 500, unless it only has a delay: then
     // the normal answer goes out late.
+    // The queue is capped (kMaxQueuedFaults, kMaxQueuedFaultBytes): a request that does not fit
+    // queues nothing and answers 409.
     s.Post("/sandbox/faults", guarded([this](const Req& req, Res& res) {
+        if (req.body.size() > kMaxFaultRequestBytes)
+            throw HttpError{413, "a request to /sandbox/faults may have at most " + std::to_string(kMaxFaultRequestBytes) + " bytes"};
         const json body = json::parse(req.body);
         const json list = body.is_array() ? body : json::array({body});
-        std::vector<Fault> add;
+        // Each fault with its count; counted before anything is copied.
+        std::vector<std::pair<Fault, int>> add;
+        std::size_t addCount = 0, addBytes = 0;
         for (const auto& f : list) {
             if (!f.is_object() || !f.contains("path") || !f["path"].is_string())
                 badInput("each fault needs a path");
@@ -113,11 +141,15 @@ void Service::addFaultRoutes(httplib::Server& s)
             } catch (const std::invalid_argument& e) {
                 badInput(e.what());
             }
-            for (int i = 0; i < count; ++i)
-                add.push_back(fault);
+            addCount += std::size_t(count);
+            addBytes += std::size_t(count) * faultBytes(fault);
+            add.emplace_back(std::move(fault), count);
         }
         std::lock_guard lock(stateMutex);
-        faults.insert(faults.end(), add.begin(), add.end());
+        if (const std::string problem = noRoom(faults, addCount, addBytes); !problem.empty())
+            throw HttpError{409, problem + "; DELETE /sandbox/faults empties the queue"};
+        for (const auto& [fault, count] : add)
+            faults.insert(faults.end(), std::size_t(count), fault);
         sendJson(res, json{{"status", true}, {"message", "queued"}, {"queued", faults.size()}});
     }));
     s.Delete("/sandbox/faults", guarded([this](const Req&, Res& res) {
@@ -148,6 +180,8 @@ void Sandbox::addFault(const Fault& fault)
 {
     checkFault(fault, {});
     std::lock_guard lock(d->stateMutex);
+    if (const std::string problem = noRoom(d->faults, 1, faultBytes(fault)); !problem.empty())
+        throw std::length_error(problem);
     d->faults.push_back(fault);
 }
 

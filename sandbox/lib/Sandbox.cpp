@@ -2,6 +2,7 @@
 // their own (see SandboxService.h).
 #include "Sandbox.h"
 
+#include "ConnectionPool.h"
 #include "SandboxService.h"
 
 #include <chrono>
@@ -11,6 +12,11 @@
 namespace halvora::sandbox {
 
 namespace {
+
+// Each read of a request (a piece of its header or body) must arrive within this time, or the
+// connection is closed. A client on the loopback sends its request at once; one that trickles
+// it more slowly than this gives its worker back.
+constexpr time_t kReadTimeoutSeconds = 3;
 
 void configure(httplib::Server& s)
 {
@@ -29,10 +35,12 @@ void configure(httplib::Server& s)
     s.set_tcp_nodelay(true);
     s.set_keep_alive_max_count(100);
     s.set_keep_alive_timeout(1);
-    s.set_read_timeout(10, 0);
+    s.set_read_timeout(kReadTimeoutSeconds, 0);
     s.set_write_timeout(10, 0);
     s.set_payload_max_length(1024 * 1024);
-    s.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // A worker per connection while it lasts, started on demand: slow clients cannot hold every
+    // worker and starve the others.
+    s.new_task_queue = [] { return new ConnectionPool(); };
 }
 
 int listenOn(httplib::Server& s, int port, std::thread& thread)

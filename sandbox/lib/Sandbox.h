@@ -25,6 +25,10 @@ inline constexpr int kBuyerCount = 40; // buyers 09121000001 .. 09121000040
 // of a busy day, two in every hour from 09:00 to 20:59.
 inline constexpr int kDemoShopOrdersToday = 32;
 
+// The request log keeps at most this many bytes of methods, paths, queries and bodies by default
+// (Options::requestLogBytes): a long demo that posts large bodies stays small.
+inline constexpr std::size_t kRequestLogBytes = 16 * 1024 * 1024;
+
 struct Options {
     std::string dbPath;              // empty: a private in-memory database
     bool reset = false;              // drop everything and seed afresh
@@ -41,6 +45,9 @@ struct Options {
     // The request log keeps this many of the newest requests (requests()), so that a long demo
     // does not grow without bound.
     std::size_t requestLogLimit = 10000;
+    // ... and at most this many bytes of them (method, path, query and body of each); the oldest
+    // entries go first, the newest is always kept.
+    std::size_t requestLogBytes = kRequestLogBytes;
 };
 
 struct LoggedRequest {
@@ -65,6 +72,14 @@ struct Fault {
     int delayMs = 0;           // wait before answering; stop() cuts the wait short
     bool drop = false;         // send the headers, then close the connection mid-body
 };
+
+// The fault queue holds at most this many faults, and their bodies and paths at most this many
+// bytes together; queueing more is refused (409 over HTTP, std::length_error in-process), so that
+// a runaway script cannot fill the memory. DELETE /sandbox/faults or clearFaults() empties it.
+inline constexpr std::size_t kMaxQueuedFaults = 1000;
+inline constexpr std::size_t kMaxQueuedFaultBytes = 4 * 1024 * 1024;
+// Largest request body POST /sandbox/faults accepts (413 beyond).
+inline constexpr std::size_t kMaxFaultRequestBytes = 64 * 1024;
 
 // The reason phrase cpp-httplib writes for a status ("Internal Server Error" for one it does not
 // know).
@@ -94,12 +109,14 @@ public:
     std::string lastCodeFor(const std::string& mobile) const;
     std::string lastAcceptCodeFor(const std::string& buyerMobile) const;
 
-    // The newest requests (at most Options::requestLogLimit), oldest first; /sandbox/ helpers
+    // The newest requests (at most Options::requestLogLimit of them and Options::requestLogBytes
+    // of their text), oldest first; /sandbox/ helpers
     // are not logged.
     std::vector<LoggedRequest> requests() const;
     void clearRequests();
 
-    // Faults are used in the order queued, each once; then normal service resumes.
+    // Faults are used in the order queued, each once; then normal service resumes. Beyond
+    // kMaxQueuedFaults or kMaxQueuedFaultBytes, failNext and addFault throw std::length_error.
     // reason may be empty or standardReason(status); any other text cannot be sent and throws
     // std::invalid_argument. So does a fault with status 0 that carries a body or a reason.
     void failNext(const std::string& pathContains, int status, const std::string& reason = {},

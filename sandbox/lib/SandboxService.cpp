@@ -10,7 +10,7 @@
 namespace halvora::sandbox {
 
 Service::Service(Options o)
-    : opt(std::move(o)), publishedBuild(opt.publishedBuild), log(opt.requestLogLimit)
+    : opt(std::move(o)), publishedBuild(opt.publishedBuild), log(opt.requestLogLimit, opt.requestLogBytes)
 {
 }
 
