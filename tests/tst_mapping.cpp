@@ -304,12 +304,12 @@ void TestMapping::answerReadInPlaceEndsAtItsText()
     }
 }
 
-// The reader's buffers are kept from answer to answer, shrunk after a large one when a much
-// smaller one comes: every answer still reads as itself.
+// The reader's buffers are kept from answer to answer, and given back after an answer too large
+// to keep them for: every answer still reads as itself.
 void TestMapping::readerCarriesNothingBetweenAnswers()
 {
     std::string large = "[";
-    for (int i = 0; i < 160000; ++i)   // over 4 MB: more than four times the smallest kept buffers
+    for (int i = 0; i < 160000; ++i)   // over 4 MiB: more than the reader keeps its buffers for
         large += (i ? ",{\"n\":" : "{\"n\":") + std::to_string(i) + ",\"s\":\"row " + std::to_string(i) + "\"}";
     large += "]";
     const auto loadsAsItself = [&] {
