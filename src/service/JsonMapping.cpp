@@ -81,6 +81,13 @@ private:
 void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, ResultTable* table, std::size_t readable)
 {
     static_assert(kAnswerReadSlack >= simdjson::SIMDJSON_PADDING);
+    // A UTF-8 byte order mark at the very start is no part of the JSON: the JSON library of
+    // request bodies (and of the service) passes over it, while simdjson leaves that to us.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+        readable = readable > kByteOrderMark.size() ? readable - kByteOrderMark.size() : 0;
+    }
     simdjson::padded_string copy;
     simdjson::padded_string_view padded(text.data(), text.size(), readable);
     if (readable < text.size() + kAnswerReadSlack) {
