@@ -8,7 +8,8 @@
 // Before the benchmarks, each in a fresh process (Linux only): the peak growth of the resident
 // memory and the time while loading the 100,000-row answer and three hostile shapes: a first
 // element of 2,000 members followed by 20,000 empty objects, one object of 60,000 members,
-// and rows beside a member holding an object of 60,000 members.
+// and rows beside a member holding an object of 60,000 members. Then the resident memory still
+// held after a 60 MB answer, once its table is gone, and after a small answer that follows it.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_mapping --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -32,6 +33,7 @@
 #include <string>
 
 #ifdef __linux__
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -273,6 +275,51 @@ void measureInChild(const char* name, const std::string& text)
     int status = 0;
     waitpid(child, &status, 0);
 }
+
+// The resident memory and the memory the process has taken for its data (touched or not),
+// in MB, after freed heap memory is given back, so that what stays is what the program holds.
+struct Held {
+    double resident = 0;
+    double data = 0;
+};
+
+Held heldNow()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    return {double(statusKb("VmRSS")) / 1024.0, double(statusKb("VmData")) / 1024.0};
+}
+
+// Loads `large` into a table that is then dropped, and then a small answer, in a child process;
+// prints how much more memory the process holds after each than before the first.
+void measureKeptInChild(const std::string& large)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string small = withSlack(makeAnswer(10));
+        const Held before = heldNow();
+        {
+            Quillon::ResultTable table;
+            loadAnswer(large, table);
+        }
+        const Held afterLarge = heldNow();
+        {
+            Quillon::ResultTable table;
+            loadAnswer(small, table);
+        }
+        const Held afterSmall = heldNow();
+        std::printf("kept after a %.1f MB answer: resident %.1f MB, data %.1f MB; after a small answer next: "
+                    "resident %.1f MB, data %.1f MB\n",
+                    double(large.size()) / 1048576.0, afterLarge.resident - before.resident,
+                    afterLarge.data - before.data, afterSmall.resident - before.resident, afterSmall.data - before.data);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
 #endif
 
 } // namespace
@@ -289,6 +336,7 @@ int main(int argc, char** argv)
     measureInChild("2,000 columns, 20,000 rows", wideFirstThenEmpty());
     measureInChild("one object of 60,000", wideObject(60000));
     measureInChild("rows beside 60,000", rowsBesideWideObject());
+    measureKeptInChild(withSlack(makeAnswer(230000)));
 #endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

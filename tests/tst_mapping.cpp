@@ -70,6 +70,8 @@ private slots:
     void deepNestingIsRefused();
     void brokenTextAfterRowsLeavesNoRows();
     void answerReadInPlaceEndsAtItsText();
+    void byteOrderMarkAtTheStart_data();
+    void byteOrderMarkAtTheStart();
     void readerCarriesNothingBetweenAnswers();
     void wideFirstElementIsRefused();
     void memoryFollowsTheAnswerNotRowsTimesColumns();
@@ -304,12 +306,59 @@ void TestMapping::answerReadInPlaceEndsAtItsText()
     }
 }
 
-// The reader's buffers are kept from answer to answer, shrunk after a large one when a much
-// smaller one comes: every answer still reads as itself.
+void TestMapping::byteOrderMarkAtTheStart_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("rows");
+
+    auto row = [](const char* name, const char* text, bool taken, const char* rowsText) {
+        QTest::newRow(name) << QByteArray(text) << taken << QString::fromUtf8(rowsText);
+    };
+    row("before an array", "\xEF\xBB\xBF[{\"a\":1},{\"a\":2}]", true, "1;2");
+    row("before an object", "\xEF\xBB\xBF{\"n\":1,\"data\":[{\"a\":\"x\"}]}", true, "x");
+    row("before blanks", "\xEF\xBB\xBF \r\n[{\"a\":3}]", true, "3");
+    row("inside a text, kept", "[{\"a\":\"\xEF\xBB\xBFx\"}]", true, "\xEF\xBB\xBFx");
+    row("alone", "\xEF\xBB\xBF", false, "");
+    row("twice", "\xEF\xBB\xBF\xEF\xBB\xBF[{\"a\":1}]", false, "");
+    row("after a blank", " \xEF\xBB\xBF[{\"a\":1}]", false, "");
+    row("cut short", "\xEF\xBB[{\"a\":1}]", false, "");
+    row("between values", "[\xEF\xBB\xBF{\"a\":1}]", false, "");
+    row("before a number", "\xEF\xBB\xBF" "12", false, "");
+}
+
+// A UTF-8 byte order mark is passed over at the very start of an answer, as the JSON library of
+// request bodies (the service's own) does, and nowhere else; read copied and in place alike.
+void TestMapping::byteOrderMarkAtTheStart()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, taken);
+    const Json other = Quillon::ParseJson(text.constData(), std::size_t(text.size()));
+    QCOMPARE(!other.is_discarded() && (other.is_array() || other.is_object()), taken);
+
+    std::string buffer = text.toStdString();
+    buffer.append(Quillon::kAnswerReadSlack, ' ');
+    const std::string_view answer(buffer.data(), std::size_t(text.size()));
+    for (const std::size_t readable : {std::size_t(0), buffer.size()}) {
+        Quillon::ResultTable t;
+        if (!taken) {
+            QVERIFY_THROWS_EXCEPTION(Quillon::InvalidJsonAnswer, Quillon::LoadJsonTextIntoTable(answer, {}, &t, readable));
+            QVERIFY(!t.Active());
+            QVERIFY_THROWS_EXCEPTION(Quillon::InvalidJsonAnswer, Quillon::LoadJsonTextIntoTable(answer, {}, nullptr, readable));
+            continue;
+        }
+        Quillon::LoadJsonTextIntoTable(answer, {}, &t, readable);
+        QTEST(rows(t), "rows");
+        Quillon::LoadJsonTextIntoTable(answer, {}, nullptr, readable);
+    }
+}
+
+// The reader's buffers are kept from answer to answer, and given back after an answer too large
+// to keep them for: every answer still reads as itself.
 void TestMapping::readerCarriesNothingBetweenAnswers()
 {
     std::string large = "[";
-    for (int i = 0; i < 160000; ++i)   // over 4 MB: more than four times the smallest kept buffers
+    for (int i = 0; i < 160000; ++i)   // over 4 MiB: more than the reader keeps its buffers for
         large += (i ? ",{\"n\":" : "{\"n\":") + std::to_string(i) + ",\"s\":\"row " + std::to_string(i) + "\"}";
     large += "]";
     const auto loadsAsItself = [&] {

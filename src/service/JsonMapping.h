@@ -26,7 +26,9 @@ public:
 
 // Reads the JSON answer `text` (UTF-8) and loads it into `table`; with no table, only checks
 // that the text is a JSON array or object. The text is read in one pass over its bytes, in time
-// linear in its size, and the table keeps only the values the answer holds.
+// linear in its size, and the table keeps only the values the answer holds. A UTF-8 byte order
+// mark (EF BB BF) at the very start of the text is passed over, as the JSON library of request
+// bodies does; anywhere else it is no JSON.
 //
 // Rows: an array answer is the row array; for an object, the member named `arrayField` when
 // it holds an array, else its first member holding an array, else the object itself as the
