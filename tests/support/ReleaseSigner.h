@@ -10,7 +10,7 @@ namespace QuillonTest {
 
 class ReleaseSigner {
 public:
-    // The unencrypted minisign secret key file at path; an invalid signer when it is not one.
+    // The unencrypted minisign signing-key file at path; an invalid signer when it is not one.
     static ReleaseSigner fromSecretKeyFile(const QString& path);
     // A new random key pair with a random key id.
     static ReleaseSigner generated();
