@@ -475,6 +475,44 @@ private slots:
         QCOMPARE(builder.finish().total.orders, 3);
     }
 
+    // Rial sums that leave the 64-bit range are refused with a message, never wrapped.
+    void dayReportRefusesSumsPastTheRange_data()
+    {
+        QTest::addColumn<QByteArray>("orders");
+        QTest::addColumn<QByteArray>("cash");
+        QTest::newRow("two invoices of 5e18")
+            << QByteArray(R"([{"orderId": 1, "sumProductPrice": 5000000000000000000, "sumMyPrice": 1, "payInShop": 1,
+                              "notPayInShop": 1},
+                             {"orderId": 2, "sumProductPrice": 5000000000000000000, "sumMyPrice": 1, "payInShop": 1,
+                              "notPayInShop": 1}])")
+            << QByteArray("[]");
+        QTest::newRow("two refunds of -5e18 paid at the shop")
+            << QByteArray(R"([{"orderId": 1, "sumProductPrice": 1, "sumMyPrice": 1, "payInShop": -5000000000000000000,
+                              "notPayInShop": 1},
+                             {"orderId": 2, "sumProductPrice": 1, "sumMyPrice": 1, "payInShop": -5000000000000000000,
+                              "notPayInShop": 1}])")
+            << QByteArray("[]");
+        QTest::newRow("two cash receipts of 5e18")
+            << QByteArray("[]")
+            << QByteArray(R"([{"transactionId": 1, "amount": 5000000000000000000},
+                             {"transactionId": 2, "amount": 5000000000000000000}])");
+    }
+    void dayReportRefusesSumsPastTheRange()
+    {
+        QFETCH(QByteArray, orders);
+        QFETCH(QByteArray, cash);
+        Quillon::ResultTable orderTable, cashTable;
+        load(orderTable, orders.constData());
+        load(cashTable, cash.constData());
+        const QString error = QuillonTest::FailureOf([&] {
+            DayReportBuilder builder(kDay, kDay);
+            builder.addOrders(orderTable);
+            builder.addCashReceipts(cashTable);
+            builder.finish();
+        });
+        QCOMPARE(error, Quillon::DaySumTooLargeText());
+    }
+
     // A range buckets by day; dates outside it or unreadable are not charted but still summed.
     void dayReportRangeBucketsByDay()
     {

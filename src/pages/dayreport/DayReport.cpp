@@ -1,5 +1,7 @@
 #include "pages/dayreport/DayReport.h"
 
+#include "service/QuillonError.h"
+
 #include "app/PleaseWaitForm.h"
 #include "core/LenientRow.h"
 #include "pages/lists/CashListForm.h"
@@ -15,6 +17,11 @@
 #include <algorithm>
 
 namespace Quillon {
+
+QString DaySumTooLargeText()
+{
+    return QStringLiteral("جمع مبالغ این بازه از بزرگ‌ترین مبلغ قابل نمایش بیشتر است و گزارش ساخته نشد");
+}
 
 namespace {
 
@@ -37,13 +44,21 @@ QList<DayReportGroup> sortedGroups(const QMap<QString, DaySums>& groups)
     return list;
 }
 
+// A rial sum past the 64-bit range is refused rather than wrapped: a wrapped total would show a
+// plausible but false figure for the drawer.
+void addAmount(qint64& into, qint64 value)
+{
+    if (__builtin_add_overflow(into, value, &into))
+        throw QuillonError(DaySumTooLargeText());
+}
+
 void addTo(DaySums& into, const DaySums& sums)
 {
     into.orders += sums.orders;
-    into.invoice += sums.invoice;
-    into.shopShare += sums.shopShare;
-    into.paidAtShop += sums.paidAtShop;
-    into.remaining += sums.remaining;
+    addAmount(into.invoice, sums.invoice);
+    addAmount(into.shopShare, sums.shopShare);
+    addAmount(into.paidAtShop, sums.paidAtShop);
+    addAmount(into.remaining, sums.remaining);
 }
 
 } // namespace
@@ -126,7 +141,7 @@ int DayReportBuilder::addCashReceipts(const ResultTable& page)
             m_seenReceipts.insert(*id);
         }
         ++m_cashReceipts;
-        m_cashSum += row.amount(QStringLiteral("amount")).value_or(0);
+        addAmount(m_cashSum, row.amount(QStringLiteral("amount")).value_or(0));
         const QString time = row.text(QStringLiteral("time"));
         if (const auto order = row.amount(QStringLiteral("orderId")); order && !time.isEmpty())
             m_receiptTimeOfOrder.insert(*order, time);

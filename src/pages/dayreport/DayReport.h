@@ -50,6 +50,9 @@ struct DayReport {
     int incompleteRows = 0;  // orders with an amount missing or not a number
 };
 
+// Why a report is refused when a sum leaves the 64-bit range of rial figures.
+QString DaySumTooLargeText();
+
 // Collects the answers and computes the report. The range is given as valid Solar dates,
 // from <= to.
 class DayReportBuilder {
