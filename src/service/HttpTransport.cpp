@@ -249,9 +249,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     // an HTTPS service that offers it.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    // Answers are never kept: the program has no cache, and a reply that turns caching on
-    // after its first bytes arrived (a followed redirect, seen under Wine) fails with a backend
-    // error instead of delivering the answer.
+    // Answers are never read from or kept in a cache: every answer is the service's own, now.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : headers)
