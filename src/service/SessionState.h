@@ -13,6 +13,8 @@ struct SessionState {
     QString AccessTokenExpiry;  // "hh:nn:ss" after which the access token is renewed
     QString UserName;
     QString ShopName;
+    QString UserId;             // "userId" and "shopId" of the user information, as whole numbers' text
+    QString ShopId;
     bool DimOnModal = true;
 };
 

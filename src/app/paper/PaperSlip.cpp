@@ -95,6 +95,7 @@ void PaintSlip(QPainter& painter, const QList<SlipRow>& rows, PaperLayout layout
     for (const SlipRow& row : rows) {
         const double h = mm(rowHeight(row, m));
         const QRectF band(left, y, width, h);
+        painter.setPen(row.colour.isValid() ? row.colour : QColor(Qt::black));
         switch (row.kind) {
         case SlipRow::Heading:
             painter.setFont(font(m.titlePt, true));

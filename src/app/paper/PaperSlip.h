@@ -5,6 +5,7 @@
 // day report's roll print are slips.
 #include "app/paper/PaperDocument.h"
 
+#include <QColor>
 #include <QList>
 #include <QPageSize>
 #include <QString>
@@ -18,6 +19,7 @@ struct SlipRow {
     QString label;          // Line and Amount: printed at the right with a colon
     QString text;           // the value at the left, or the centred text
     bool emphasised = false; // bold in a frame
+    QColor colour{};        // of the text; black when not valid
 };
 
 QPageSize SlipPageSize(const QList<SlipRow>& rows, PaperLayout layout);
