@@ -198,11 +198,13 @@ private slots:
         QVERIFY2(dialog.LastClosingLabel->text().contains(u"شماره 1"_qs), qPrintable(dialog.LastClosingLabel->text()));
         QVERIFY(!dialog.aPrint->isEnabled());
 
-        // Nothing typed: refused with a message, nothing recorded.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Nothing typed: Enter is refused with one message, nothing recorded.
         {
             DialogAnswerer answerer;
             answerer.answer(u"bitbtn1"_qs);
-            dialog.aRecord->trigger();
+            QTest::keyClick(dialog.CountedEdit, Qt::Key_Return);
             QCOMPARE(answerer.texts(), QStringList{DrawerTexts::CountedMissing()});
             QVERIFY(!dialog.closing());
         }
@@ -211,8 +213,9 @@ private slots:
         QCOMPARE(dialog.DifferenceLabel->styleSheet().contains(u"color"_qs), !colour.isEmpty());
         QVERIFY(dialog.DifferenceLabel->styleSheet().contains(colour));
 
-        dialog.aRecord->trigger();
+        QTest::keyClick(dialog.CountedEdit, Qt::Key_Return);
         QVERIFY(dialog.closing());
+        QVERIFY(dialog.isVisible());
         const DrawerClosing closing = *dialog.closing();
         QCOMPARE(closing.number, 2);
         QCOMPARE(closing.figures.expected, 1'250'000);
@@ -241,6 +244,29 @@ private slots:
             QVERIFY2(text.contains(u"رایانه"_qs), qPrintable(text));
         }
     }
+
+#ifndef Q_OS_WIN
+    // Settings that cannot be written: the closing is refused with a message and no number is
+    // used up; the cashier can try again.
+    void closingThatCannotBeKept()
+    {
+        TempSettingsHome home;
+        QFile blocker(home.path() + u"/Nurvexa"_qs);   // a file where the settings folder must go
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TDrawerCloseForm dialog(1'000, 1, DrawerShopKey(u"3"_qs, QString()), QString(), QString());
+        dialog.CountedEdit->setText(u"1000"_qs);
+        DialogAnswerer answerer;
+        answerer.answer(u"bitbtn1"_qs);
+        dialog.aRecord->trigger();
+        QCOMPARE(answerer.answered().size(), 1);
+        QCOMPARE(answerer.answered()[0].kind, u"Error"_qs);
+        QVERIFY(!dialog.closing());
+        QVERIFY(!dialog.CountedEdit->isReadOnly());
+        QVERIFY(!dialog.aPrint->isEnabled());
+        QVERIFY(dialog.aRecord->isEnabled());
+    }
+#endif
 
     // The report page offers the close on today's report of one day only; the close counts
     // against a fresh fetch, with the cash paid at the shop as what the drawer should hold.

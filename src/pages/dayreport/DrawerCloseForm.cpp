@@ -44,6 +44,7 @@ TDrawerCloseForm::TDrawerCloseForm(qint64 expected, int cashReceipts, QString sh
     setWindowTitle(DrawerTexts::Title());
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
+    setMinimumWidth(540);
 
     aRecord = new QAction(QStringLiteral("ثبت بستن صندوق"), this);
     aRecord->setObjectName(QStringLiteral("aRecord"));
@@ -110,12 +111,15 @@ TDrawerCloseForm::TDrawerCloseForm(qint64 expected, int cashReceipts, QString sh
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumWidth(100);
         buttons->addWidget(button);
+        // Enter in the counted box records the closing (once: the box leaves Enter to the
+        // dialog's default button).
+        if (action == aRecord)
+            button->setDefault(true);
     }
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
     connect(CountedEdit, &QLineEdit::textChanged, this, [this] { updateDifference(); });
-    connect(CountedEdit, &QLineEdit::returnPressed, aRecord, &QAction::trigger);
     aPrint->setEnabled(false);
     aSavePdf->setEnabled(false);
     NumberLabel->setText(QStringLiteral("پس از ثبت"));
@@ -183,11 +187,13 @@ void TDrawerCloseForm::aRecordExecute()
     }
     m_closing = closing;
     CountedEdit->setReadOnly(true);
-    NumberLabel->setText(QString::number(closing.number) + QStringLiteral(" — ")
+    NumberLabel->setText(QString::number(closing.number) + QStringLiteral("، ثبت شده در ")
                          + DrawerTexts::Moment(closing.at, false));
     aRecord->setEnabled(false);
     aPrint->setEnabled(true);
     aSavePdf->setEnabled(true);
+    if (auto* print = findChild<QWidget*>(QStringLiteral("PrintButton")))
+        print->setFocus();
 }
 
 void TDrawerCloseForm::aPrintExecute()
