@@ -54,7 +54,8 @@ QString pdfText(const QString& path)
 QByteArray dayPage(const QByteArray& rows) { return "{\"data\":[" + rows + "]}"; }
 
 // One final order of the day with 1,250,000 paid at the shop, and two cash receipts.
-const QByteArray kOrders = dayPage(R"({"orderId":7,"productName":"عینک","sazmanName":"آب","orderShamsiDate":"1405/09/21",
+const QByteArray kOrders =
+    dayPage(R"({"orderId":7,"productName":"عینک","sazmanName":"آب","orderShamsiDate":"1405/09/21",
   "orderTime":"10:00","sumProductPrice":2000000,"sumMyPrice":1800000,"payInShop":1250000,"notPayInShop":550000})");
 const QByteArray kCash = dayPage(R"({"transactionId":1,"orderId":7,"amount":1000000,"time":"10:01"},
   {"transactionId":2,"orderId":7,"amount":250000,"time":"10:02"})");
@@ -81,10 +82,12 @@ private slots:
         QTest::addColumn<bool>("fits");
         QTest::addColumn<int>("balance");
         QTest::addColumn<qint64>("gap");
-        QTest::newRow("over") << qint64(1'250'000) << qint64(1'300'000) << true << int(DrawerBalance::Over) << qint64(50'000);
+        QTest::newRow("over") << qint64(1'250'000) << qint64(1'300'000) << true << int(DrawerBalance::Over)
+                              << qint64(50'000);
         QTest::newRow("short") << qint64(1'250'000) << qint64(1'000'000) << true << int(DrawerBalance::Short)
                                << qint64(250'000);
-        QTest::newRow("exact") << qint64(1'250'000) << qint64(1'250'000) << true << int(DrawerBalance::Exact) << qint64(0);
+        QTest::newRow("exact") << qint64(1'250'000) << qint64(1'250'000) << true << int(DrawerBalance::Exact)
+                               << qint64(0);
         QTest::newRow("nothing expected") << qint64(0) << qint64(kMax) << true << int(DrawerBalance::Over) << kMax;
         QTest::newRow("negative expected") << qint64(-5) << qint64(0) << true << int(DrawerBalance::Over) << qint64(5);
         QTest::newRow("difference past the top") << qint64(-1) << kMax << false << 0 << qint64(0);
@@ -166,15 +169,16 @@ private slots:
     void dialogAndSlip_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("difference");  // on the screen
-        QTest::addColumn<QString>("colour");      // of the difference on the screen
-        QTest::addColumn<QString>("paper");       // the difference on paper: its label|its amount
-        QTest::addColumn<QString>("counted");     // on paper
+        QTest::addColumn<QString>("difference"); // on the screen
+        QTest::addColumn<QString>("colour"); // of the difference on the screen
+        QTest::addColumn<QString>("paper"); // the difference on paper: its label|its amount
+        QTest::addColumn<QString>("counted"); // on paper
         QTest::newRow("over") << u"1300 "_qs << u"50,000 (اضافه)"_qs << u"#1b7f2a"_qs << u"اضافه صندوق|۵۰٬۰۰۰"_qs
                               << u"۱٬۳۰۰٬۰۰۰"_qs;
         QTest::newRow("short") << u"1  "_qs << u"250,000 (کسری)"_qs << u"#c00000"_qs << u"کسری صندوق|۲۵۰٬۰۰۰"_qs
                                << u"۱٬۰۰۰٬۰۰۰"_qs;
-        QTest::newRow("exact") << u"1250 "_qs << u"0 (برابر)"_qs << QString() << u"صندوق برابر است|۰"_qs << u"۱٬۲۵۰٬۰۰۰"_qs;
+        QTest::newRow("exact") << u"1250 "_qs << u"0 (برابر)"_qs << QString() << u"صندوق برابر است|۰"_qs
+                               << u"۱٬۲۵۰٬۰۰۰"_qs;
     }
     void dialogAndSlip()
     {
@@ -226,12 +230,13 @@ private slots:
         QCOMPARE(LastDrawerClosing(key)->figures.counted, closing.figures.counted);
 
         for (const PaperLayout layout : {PaperLayout::Roll80, PaperLayout::A4}) {
-            const QString pdf = m_dir.filePath(u"drawer-%1-%2.pdf"_qs.arg(QString::fromLatin1(QTest::currentDataTag())).arg(int(layout)));
+            const QString pdf = m_dir.filePath(
+                u"drawer-%1-%2.pdf"_qs.arg(QString::fromLatin1(QTest::currentDataTag())).arg(int(layout)));
             QVERIFY(SaveDocumentAsPdf(DrawerCloseDocument(closing), layout, pdf));
             const QString text = pdfText(pdf);
             const QStringList difference = paper.split(u'|');
-            for (const QString& expected : {u"۱٬۲۵۰٬۰۰۰"_qs, counted, difference[0], difference[1],
-                                            u"رضا نوری"_qs, u"کلینیک آوا"_qs, u"بستن صندوق"_qs,
+            for (const QString& expected : {u"۱٬۲۵۰٬۰۰۰"_qs, counted, difference[0], difference[1], u"رضا نوری"_qs,
+                                            u"کلینیک آوا"_qs, u"بستن صندوق"_qs,
                                             // the Solar date and the time, in either order
                                             DrawerTexts::Moment(closing.at, true).section(u' ', 0, 0),
                                             DrawerTexts::Moment(closing.at, true).section(u' ', 1, 1)})
@@ -251,7 +256,7 @@ private slots:
     void closingThatCannotBeKept()
     {
         TempSettingsHome home;
-        QFile blocker(home.path() + u"/Nurvexa"_qs);   // a file where the settings folder must go
+        QFile blocker(home.path() + u"/Nurvexa"_qs); // a file where the settings folder must go
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         TDrawerCloseForm dialog(1'000, 1, DrawerShopKey(u"3"_qs, QString()), QString(), QString());

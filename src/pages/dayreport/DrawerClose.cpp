@@ -53,19 +53,21 @@ QString CashReceipts() { return QStringLiteral("تعداد دریافت‌های
 QString Number() { return QStringLiteral("شماره بستن صندوق"); }
 QString LocalOnlyNote()
 {
-    return QStringLiteral("شماره بستن صندوق و آخرین بستن فقط روی همین رایانه نگهداری می‌شود، "
+    return QStringLiteral("شماره بستن صندوق و آخرین بستن فقط روی همین رایانه نگهداری "
+                          "می‌شود، "
                           "زیرا سرویس جایی برای نگهداری آن‌ها ندارد");
 }
 QString AmountTooLarge()
 {
-    return QStringLiteral("مبلغ شمارش شده یا اختلاف آن از بزرگ‌ترین مبلغ قابل نمایش بیشتر است؛ مبلغ را بررسی کنید");
+    return QStringLiteral("مبلغ شمارش شده یا اختلاف آن از بزرگ‌ترین مبلغ قابل نمایش بیشتر است؛ مبلغ را بررسی "
+                          "کنید");
 }
 QString CountedMissing() { return QStringLiteral("مبلغ شمارش شده صندوق را وارد کنید"); }
 QString Moment(const QDateTime& at, bool persianDigits)
 {
     const SolarUtl::SolarYmd day = SolarUtl::DecodeSolarYmd(at.date());
     const QString text = SolarUtl::SolarYmdToString(day.year, day.month, day.day, u'/') + u' '
-                         + at.time().toString(QStringLiteral("HH:mm"));
+        + at.time().toString(QStringLiteral("HH:mm"));
     return persianDigits ? PersianDigits(text) : text;
 }
 } // namespace DrawerTexts

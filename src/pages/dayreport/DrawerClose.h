@@ -17,10 +17,10 @@ struct DayReport;
 enum class DrawerBalance { Exact, Over, Short };
 
 struct DrawerFigures {
-    qint64 expected = 0;    // paid at the shop: the cash that should be in the drawer
-    qint64 counted = 0;     // the cash the cashier counted
-    qint64 difference = 0;  // counted - expected: above zero the drawer is over, below it short
-    int cashReceipts = 0;   // cash receipts recorded for the day
+    qint64 expected = 0; // paid at the shop: the cash that should be in the drawer
+    qint64 counted = 0; // the cash the cashier counted
+    qint64 difference = 0; // counted - expected: above zero the drawer is over, below it short
+    int cashReceipts = 0; // cash receipts recorded for the day
 
     DrawerBalance balance() const;
     // The difference without its sign (it never is the 64-bit minimum, see DrawerFiguresOf).
@@ -40,8 +40,8 @@ std::optional<qint64> CountedCashOf(const QString& boxText);
 bool DrawerCloseApplies(const DayReport& report);
 
 struct DrawerClosing {
-    int number = 0;      // 1, 2, ... per shop on this computer; 0 until recorded
-    QDateTime at;        // local time of the closing
+    int number = 0; // 1, 2, ... per shop on this computer; 0 until recorded
+    QDateTime at; // local time of the closing
     QString shopName;
     QString cashier;
     DrawerFigures figures;
@@ -62,11 +62,11 @@ void RecordDrawerClosing(const QString& shopKey, DrawerClosing& closing);
 
 // Texts of the drawer close, shared by the dialog, the slip and the tests.
 namespace DrawerTexts {
-QString Title();            // "بستن صندوق"
+QString Title(); // "بستن صندوق"
 QString Expected();
 QString Counted();
 QString Difference();
-QString Balance(const DrawerFigures& figures);      // over, short or exact
+QString Balance(const DrawerFigures& figures); // over, short or exact
 // The difference on the screen: its size, grouped, and whether the drawer is over or short.
 QString DifferenceValue(const DrawerFigures& figures);
 QString Cashier();

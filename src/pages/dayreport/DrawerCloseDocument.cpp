@@ -59,7 +59,7 @@ QString DrawerCloseDocument::fileName() const
 {
     const SolarUtl::SolarYmd day = SolarUtl::DecodeSolarYmd(m_closing.at.date());
     return QStringLiteral("drawer-close-") + QString::number(m_closing.number) + u'-'
-           + SolarUtl::SolarYmdToString(day.year, day.month, day.day, u'-') + QStringLiteral(".pdf");
+        + SolarUtl::SolarYmdToString(day.year, day.month, day.day, u'-') + QStringLiteral(".pdf");
 }
 
 QPageSize DrawerCloseDocument::pageSize(PaperLayout layout) const { return SlipPageSize(rowsOf(m_closing), layout); }

@@ -10,7 +10,7 @@ namespace Quillon {
 
 class DrawerCloseDocument : public PaperDocument {
 public:
-    explicit DrawerCloseDocument(DrawerClosing closing) : m_closing(std::move(closing)) {}
+    explicit DrawerCloseDocument(DrawerClosing closing) : m_closing(std::move(closing)) { }
 
     QString title() const override;
     QString fileName() const override;

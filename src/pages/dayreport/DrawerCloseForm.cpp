@@ -37,7 +37,10 @@ QLabel* valueLabel(QWidget* parent, const char* name, bool bold = true)
 TDrawerCloseForm::TDrawerCloseForm(qint64 expected, int cashReceipts, QString shopKey, QString shopName,
                                    QString cashier, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_expected(expected), m_cashReceipts(cashReceipts), m_shopKey(std::move(shopKey)), m_shopName(std::move(shopName)),
+      m_expected(expected),
+      m_cashReceipts(cashReceipts),
+      m_shopKey(std::move(shopKey)),
+      m_shopName(std::move(shopName)),
       m_cashier(std::move(cashier))
 {
     setObjectName(QStringLiteral("DrawerCloseForm"));

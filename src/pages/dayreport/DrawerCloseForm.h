@@ -29,10 +29,10 @@ public:
     QLabel* CashierLabel = nullptr;
     QLabel* NumberLabel = nullptr;
     QLabel* LastClosingLabel = nullptr;
-    QAction* aRecord = nullptr;    // "ثبت بستن صندوق"
-    QAction* aPrint = nullptr;     // "چاپ"
-    QAction* aSavePdf = nullptr;   // "ذخیره PDF"
-    QAction* aReturn = nullptr;    // "بازگشت"
+    QAction* aRecord = nullptr; // "ثبت بستن صندوق"
+    QAction* aPrint = nullptr; // "چاپ"
+    QAction* aSavePdf = nullptr; // "ذخیره PDF"
+    QAction* aReturn = nullptr; // "بازگشت"
 
     // The closing once recorded.
     const std::optional<Quillon::DrawerClosing>& closing() const { return m_closing; }

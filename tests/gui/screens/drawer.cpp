@@ -42,8 +42,8 @@ ScreenRegistrar drawerClose(u"drawer close"_qs, [] {
     QVERIFY(QFileInfo::exists(SaveScreen(&dialog, u"drawer-close-recorded"_qs)));
 
     QTemporaryDir dir;
-    for (const auto& [layout, name] : {std::pair{PaperLayout::Roll80, u"drawer-slip-roll"_qs},
-                                       std::pair{PaperLayout::A4, u"drawer-slip-a4"_qs}}) {
+    for (const auto& [layout, name] :
+         {std::pair{PaperLayout::Roll80, u"drawer-slip-roll"_qs}, std::pair{PaperLayout::A4, u"drawer-slip-a4"_qs}}) {
         const QString pdf = dir.filePath(name + u".pdf"_qs);
         QVERIFY(SaveDocumentAsPdf(DrawerCloseDocument(*dialog.closing()), layout, pdf));
         pdfScreen(pdf, name);
