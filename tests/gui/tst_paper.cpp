@@ -4,17 +4,31 @@
 // print at the counter, with PDF files standing in for the printers.
 #include "DialogAnswerer.h"
 #include "Screens.h"
+#include "ShopPageArea.h"
 #include "TestSupport.h"
 
 #include "app/Startup.h"
 #include "app/paper/PaperDocument.h"
+#include "app/paper/PrinterChoiceDialog.h"
+#include "app/paper/PrinterPort.h"
+#include "app/paper/QuickPrint.h"
+#include "pages/orders/OrderNewForm.h"
+#include "core/PersianNumbers.h"
+#include "service/SessionState.h"
+#include "service/UserSettings.h"
 #include "pages/dayreport/DayReportDocument.h"
 #include "pages/orders/Receipt.h"
 #include "pages/orders/ReceiptDocument.h"
 #include "service/JsonMapping.h"
 #include "service/ResultTable.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLabel>
 #include <QPageSize>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSpinBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -133,6 +147,40 @@ DayReport longNamedReport()
     return r;
 }
 
+// Printers that write PDF files into a folder, one file per print job ("<printer>-<job>.pdf"),
+// in place of the system's printers. A broken printer opens but cannot write its file.
+class PdfPrinters final : public PrinterPort {
+public:
+    explicit PdfPrinters(QString folder) : m_folder(std::move(folder)) { SetPrinterPort(this); }
+    ~PdfPrinters() override { SetPrinterPort(nullptr); }
+
+    QStringList names;
+    QString broken;
+    mutable QStringList jobs; // the files written, in order
+
+    QStringList printerNames() const override { return names; }
+    QString defaultPrinter() const override { return names.value(0); }
+    std::unique_ptr<QPrinter> open(const QString& name) const override
+    {
+        if (!names.contains(name))
+            return nullptr;
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        const QString file = m_folder + u'/' + name + u'-' + QString::number(jobs.size() + 1) + u".pdf"_qs;
+        printer->setOutputFileName(name == broken ? m_folder + u"/no-such-folder/x.pdf"_qs : file);
+        jobs << file;
+        return printer;
+    }
+
+private:
+    QString m_folder;
+};
+
+CopyMaker receiptCopies(const Receipt& receipt)
+{
+    return [receipt](int copy) { return std::make_unique<ReceiptDocument>(receipt, CopyMark(copy)); };
+}
+
 } // namespace
 
 class TestPaper : public QObject {
@@ -244,6 +292,157 @@ private slots:
         verifyHolds(text, {ReceiptTexts::ShopCopy()});
         QVERIFY(!text.contains(ReceiptTexts::Duplicate()) && !text.contains(ReceiptTexts::BuyerCopy()));
         QCOMPARE(CopyMark(0), ReceiptTexts::BuyerCopy());
+    }
+
+    // The quick print asks for its printer the first time and remembers it with the paper and
+    // the copies; each copy is a print job with its own mark. A printer that is gone asks
+    // again, naming it; a cancelled choice prints nothing; no printer at all and a printer that
+    // fails end in their messages.
+    void quickPrintRemembersItsPrinter()
+    {
+        TempSettingsHome home;
+        QTemporaryDir folder;
+        PdfPrinters printers(folder.path());
+        printers.names = {u"Office"_qs, u"Counter"_qs};
+        Quillon::ResultTable order;
+        load(order, orderAnswer());
+        const CopyMaker copies = receiptCopies(ReceiptFromOrder(order, kOrganisation, QString()));
+
+        // First time: the choice comes up on the system's first printer, with two copies.
+        DialogAnswerer answerer;
+        QString offered;
+        int copiesOffered = 0;
+        answerer.answer(u"OkButton"_qs, [&](QWidget* dialog) {
+            auto* choice = dynamic_cast<PrinterChoiceDialog*>(dialog);
+            QVERIFY(choice);
+            offered = choice->PrinterCombo->currentText();
+            copiesOffered = choice->CopiesSpin->value();
+            QCOMPARE(choice->CopiesSpin->maximum(), 3);
+            QCOMPARE(choice->ReasonLabel->text(), ChoosePrinterText());
+            choice->PrinterCombo->setCurrentText(u"Counter"_qs);
+            SaveScreen(dialog, u"quick-print-choice"_qs);
+        });
+        QVERIFY(QuickPrint(copies, nullptr));
+        QCOMPARE(offered, u"Office"_qs);
+        QCOMPARE(copiesOffered, 2);
+        QCOMPARE(answerer.answered().size(), 1);
+        QCOMPARE(printers.jobs.size(), 2);
+        QVERIFY(printers.jobs[0].contains(u"Counter-"_qs));
+        QCOMPARE(LoadQuickPrintSettings().printer, u"Counter"_qs);
+        const QString buyers = pdfText(printers.jobs[0]);
+        const QString shops = pdfText(printers.jobs[1]);
+        verifyHolds(buyers, {ReceiptTexts::BuyerCopy(), kBuyer});
+        verifyHolds(shops, {ReceiptTexts::ShopCopy(), kBuyer});
+        QVERIFY(!buyers.contains(ReceiptTexts::ShopCopy()) && !shops.contains(ReceiptTexts::BuyerCopy()));
+        pdfScreens(printers.jobs[1], u"receipt-quick-print-shop-copy"_qs);
+        // On the roll: 80 mm wide.
+        QCOMPARE(qRound(ReceiptDocument(ReceiptFromOrder(order, QString(), QString())).pageSize(PaperLayout::Roll80)
+                            .size(QPageSize::Millimeter).width()), 80);
+
+        // Remembered: no question.
+        QVERIFY(QuickPrint(copies, nullptr));
+        QCOMPARE(answerer.answered().size(), 1);
+        QCOMPARE(printers.jobs.size(), 4);
+
+        // The printer is gone: the choice names it; one copy on A4 from now on.
+        printers.names = {u"Office"_qs};
+        QString reason;
+        answerer.answer(u"OkButton"_qs, [&](QWidget* dialog) {
+            auto* choice = static_cast<PrinterChoiceDialog*>(dialog);
+            reason = choice->ReasonLabel->text();
+            choice->CopiesSpin->setValue(1);
+            choice->PaperCombo->setCurrentIndex(choice->PaperCombo->findData(int(PaperLayout::A4)));
+        });
+        QVERIFY(QuickPrint(copies, nullptr));
+        QCOMPARE(reason, PrinterGoneText(u"Counter"_qs));
+        QCOMPARE(printers.jobs.size(), 5);
+        QVERIFY(printers.jobs[4].contains(u"Office-"_qs));
+        const QuickPrintSettings kept = LoadQuickPrintSettings();
+        QCOMPARE(kept.copies, 1);
+        QCOMPARE(kept.paper, PaperLayout::A4);
+        QCOMPARE(pdfPages(printers.jobs[4]), 1);
+
+        // Gone again, and the choice is cancelled: nothing printed, the old choice kept.
+        printers.names = {u"Other"_qs};
+        answerer.answer(u"CancelButton"_qs);
+        QVERIFY(!QuickPrint(copies, nullptr));
+        QCOMPARE(printers.jobs.size(), 5);
+        QCOMPARE(LoadQuickPrintSettings().printer, u"Office"_qs);
+
+        // No printer at all.
+        printers.names.clear();
+        answerer.answer(u"bitbtn1"_qs);
+        QVERIFY(!QuickPrint(copies, nullptr));
+        QCOMPARE(answerer.answered().last().message, NoPrinterText());
+        QCOMPARE(answerer.answered().last().kind, u"Error"_qs);
+
+        // A printer that fails: its message, and the second copy is not attempted.
+        printers.names = {u"Office"_qs};
+        printers.broken = u"Office"_qs;
+        SaveQuickPrintSettings({u"Office"_qs, PaperLayout::Roll80, 2});
+        answerer.answer(u"bitbtn1"_qs);
+        QVERIFY(!QuickPrint(copies, nullptr));
+        QCOMPARE(answerer.answered().last().message, PrintFailedText());
+        QCOMPARE(printers.jobs.size(), 6);
+        QCOMPARE(answerer.unexpected(), 0);
+
+        // Copies out of range in the settings read as the default.
+        WriteSettings({{u"Printing/receiptCopies"_qs, 7}});
+        QCOMPARE(LoadQuickPrintSettings().copies, 2);
+    }
+
+    // On the new-order page, after the payment: Ctrl+Shift+P and the quick print button print
+    // the receipt without a preview; Ctrl+P still shows the preview.
+    void newOrderQuickPrint()
+    {
+        ShopPageArea area;
+        QCOMPARE(area.start(), QString());
+        QTemporaryDir folder;
+        PdfPrinters printers(folder.path());
+        printers.names = {u"Counter"_qs};
+        SaveQuickPrintSettings({u"Counter"_qs, PaperLayout::Roll80, 2});
+        auto* page = TLib::Show<TOrderNewForm>();
+        QCoreApplication::processEvents();
+        QVERIFY(!page->aQuickPrintReceipt->isEnabled());
+
+        DialogAnswerer answerer;
+        page->mobileEdit->setText(QString::fromLatin1(halvora::sandbox::kNoCreditBuyerMobile));
+        QTest::keyClick(page->mobileEdit, Qt::Key_Return);
+        page->ProductCombo->setCurrentIndex(0);
+        emit page->ProductCombo->activated(0);
+        page->NumberCombo->setCurrentIndex(0);
+        answerer.answer(u"bitbtn1"_qs);
+        QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
+        page->CheckCodeEdit->setText(QString::number(ExpectedAcceptCode()));
+        QTest::keyClick(page->CheckCodeEdit, Qt::Key_Return);
+        QVERIFY(page->TabSheet3->isVisible());
+        QTest::keyClick(page->mobileEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(printers.jobs.size(), 0); // nothing paid yet, nothing to print
+
+        answerer.answer(u"bitbtn2"_qs).answer(u"bitbtn1"_qs);
+        QTest::mouseClick(page->PayOrderButton, Qt::LeftButton);
+        QVERIFY(page->QuickPrintReceiptButton->isVisible());
+        SaveScreen(&area.host, u"order-new-quick-print"_qs);
+        const QString orderId = page->lastReceipt()->lineText(ReceiptTexts::OrderNumber());
+        QVERIFY(!page->lastReceipt()->lineText(ReceiptTexts::Time()).isEmpty());
+        QVERIFY(!page->lastReceipt()->lineText(ReceiptTexts::UnitPrice()).isEmpty());
+
+        area.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area.host));
+        QTest::keyClick(page->mobileEdit, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(printers.jobs.size(), 2);
+        QTest::mouseClick(page->QuickPrintReceiptButton, Qt::LeftButton);
+        QCOMPARE(printers.jobs.size(), 4);
+        verifyHolds(pdfText(printers.jobs[0]), {ReceiptTexts::BuyerCopy(), PersianDigits(orderId)});
+        verifyHolds(pdfText(printers.jobs[1]), {ReceiptTexts::ShopCopy()});
+
+        bool preview = false;
+        answerer.answer(u"Esc"_qs, [&](QWidget* dialog) { preview = qobject_cast<QPrintPreviewDialog*>(dialog); });
+        QTest::keyClick(page->mobileEdit, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(preview);
+        QCOMPARE(printers.jobs.size(), 4);
+        QCOMPARE(answerer.unexpected(), 0);
+        PageHost::instance().setArea(nullptr, nullptr);
     }
 };
 
