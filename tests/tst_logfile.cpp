@@ -125,11 +125,25 @@ private slots:
         QCOMPARE(Quillon::MaskedAddress(url), logged);
     }
 
-    void bearerInAnyTextIsCut()
+    void secretsInAnyTextAreCut_data()
     {
-        const QString line = Quillon::LogLine(QtWarningMsg, "quillon.account", u"header Authorization: Bearer abc.def"_qs, {});
-        QVERIFY(!line.contains(u"abc.def"_qs));
-        QVERIFY(line.contains(u"Bearer ***"_qs));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("bearer") << u"header Authorization: Bearer abc.def"_qs << u"header Authorization: Bearer ***"_qs;
+        QTest::newRow("Qt's error text") << u"Error transferring http://h/api/Login?mobile=09121000001&x=1 - server replied: Not Found"_qs
+                                         << u"Error transferring http://h/api/Login?mobile=***&x=*** - server replied: Not Found"_qs;
+        QTest::newRow("mobile") << u"buyer 09121000001 found"_qs << u"buyer *******0001 found"_qs;
+        QTest::newRow("mobile with country code") << u"to +989121000001."_qs << u"to *******0001."_qs;
+        QTest::newRow("Persian digits") << u"شماره ۰۹۱۲۱۰۰۰۰۰۱"_qs << u"شماره *******۰۰۰۱"_qs;
+        QTest::newRow("other numbers stay") << u"order 1234567 of 2026-12-13, 20 rows"_qs
+                                            << u"order 1234567 of 2026-12-13, 20 rows"_qs;
+    }
+    void secretsInAnyTextAreCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        const QString line = Quillon::LogLine(QtWarningMsg, "quillon.account", text, {});
+        QCOMPARE(line.mid(line.indexOf(u"quillon.account: "_qs) + 17), logged);
     }
 
     void sessionIsLoggedWithoutSecrets()

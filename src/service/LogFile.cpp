@@ -161,8 +161,15 @@ QStringList LogFiles(const QString& folder)
 QString LogLine(QtMsgType type, const char* category, const QString& text, const QDateTime& at)
 {
     static const QRegularExpression bearer(QStringLiteral("(Bearer)\\s+\\S+"), QRegularExpression::CaseInsensitiveOption);
+    // A query value inside any text (Qt's own error texts repeat the whole address).
+    static const QRegularExpression queryValue(QStringLiteral("([?&][^=\\s&#?\"'()]+=)[^&\\s#\"'()]*"));
+    // A mobile number (09.., 989.., +989..; Latin or Persian digits) keeps its last four digits.
+    static const QRegularExpression mobile(QStringLiteral("(?<!\\d)(?:\\+?[9۹][8۸])?[0۰]?[9۹]\\d{5}(\\d{4})(?!\\d)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     QString body = text;
     body.replace(bearer, QStringLiteral("\\1 ***"));
+    body.replace(queryValue, QStringLiteral("\\1***"));
+    body.replace(mobile, QStringLiteral("*******\\1"));
     body.replace(QLatin1String("\r\n"), QLatin1String("\n\t"));
     body.replace(QLatin1Char('\n'), QLatin1String("\n\t"));
     return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz t")) + QLatin1Char(' ') + QLatin1String(levelName(type))

@@ -34,7 +34,8 @@ QStringList LogFiles(const QString& folder);
 
 // One line of a log file, without its line end: "2026-12-13 07:03:11.123 +03:30 INFO quillon.transport: text".
 // Line breaks inside the text are kept apart by a tab, so that every line of the file starts
-// with its time. A "Bearer" credential that slipped into a text is cut off.
+// with its time. What slipped into a text is cut all the same: a "Bearer" credential, the
+// values of an address's query, a mobile number but for its last four digits.
 QString LogLine(QtMsgType type, const char* category, const QString& text, const QDateTime& at);
 
 } // namespace Quillon
