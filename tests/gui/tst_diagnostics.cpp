@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -167,6 +168,10 @@ private slots:
             for (const QString& secret : {kRefreshToken, TLib::Code(kRefreshToken), kAcceptCode, kPassword, kMobile})
                 QVERIFY2(!text.contains(secret), qPrintable(name + u": "_qs + secret));
         }
+        // Kept for a look: build/test/test-output/diagnostics/.
+        const QString kept = QuillonTest::OutputDir(u"diagnostics"_qs) + QLatin1Char('/') + QFileInfo(target).fileName();
+        QFile::remove(kept);
+        QFile::copy(target, kept);
     }
 
     void unwritableFolderEndsInAMessage()
