@@ -3,6 +3,7 @@
 // and none of the secrets the settings hold. A folder that cannot be written ends in a message
 // and leaves nothing.
 #include "DialogAnswerer.h"
+#include "Screens.h"
 #include "TestSupport.h"
 #include "app/Diagnostics.h"
 #include "app/widgets/ActionButton.h"
@@ -136,6 +137,8 @@ private slots:
             boxShown = box && box->isVisibleTo(dialog) && !box->isChecked();
             if (box)
                 box->setChecked(withDump);
+            if (withDump)
+                QuillonTest::SaveScreen(dialog, u"diagnostics-dialog"_qs);
         });
         answerer.answer(u"Enter"_qs);
         QTest::mouseClick(page.DiagnosticsButton, Qt::LeftButton);
@@ -186,6 +189,21 @@ private slots:
         QCOMPARE(answerer.answered().at(1).kind, u"Error"_qs);
         QVERIFY(answerer.answered().at(1).text.contains(u"report.zip"_qs));
         QVERIFY(!QFile::exists(target));
+    }
+
+    void crashNoticeOffersTheArchive()
+    {
+        // A crash report not offered before: one question; "yes" leads to the archive's dialog.
+        writeFile(m_logs.filePath(u"crash-20261202-080000-7.txt"_qs), "Quillon crash report\n");
+        DialogAnswerer answerer;
+        answerer.answer(u"بلي"_qs, [](QWidget* d) { QuillonTest::SaveScreen(d, u"crash-notice"_qs); })
+            .answer(u"bitbtn2"_qs);
+        QVERIFY(Quillon::OfferCrashReportAtStart(nullptr));
+        QTRY_VERIFY(answerer.idle());
+        QCOMPARE(answerer.answered().size(), 2);
+        QCOMPARE(answerer.answered().at(0).message, Quillon::CrashNoticeText());
+        QCOMPARE(answerer.answered().at(1).title, u"ذخیره گزارش فنی"_qs);
+        QVERIFY(!Quillon::OfferCrashReportAtStart(nullptr));
     }
 
     void cancelSavesNothing()
