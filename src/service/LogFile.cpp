@@ -16,6 +16,16 @@ namespace {
 
 const QString kBaseName = QStringLiteral("quillon");
 
+// Opens (appending) a log file readable by its owner alone: it names the shop's requests.
+std::unique_ptr<QFile> openLog(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return nullptr;
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file;
+}
+
 QString fileName(const QString& folder, int index)
 {
     return index == 0 ? folder + QLatin1Char('/') + kBaseName + QStringLiteral(".log")
@@ -46,9 +56,7 @@ void rotate(LogFileState& s)
     QFile::remove(fileName(s.folder, s.fileCount - 1));
     for (int i = s.fileCount - 2; i >= 0; --i)
         QFile::rename(fileName(s.folder, i), fileName(s.folder, i + 1));
-    auto file = std::make_unique<QFile>(fileName(s.folder, 0));
-    if (file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        s.file = std::move(file);
+    s.file = openLog(fileName(s.folder, 0));
 }
 
 void writeLine(LogFileState& s, const QByteArray& line)
@@ -110,8 +118,8 @@ bool InstallLogFile(const QString& folder, qint64 maxBytes, int fileCount)
         QMutexLocker locker(&s.lock);
         if (!QDir().mkpath(folder))
             return false;
-        auto file = std::make_unique<QFile>(fileName(folder, 0));
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        std::unique_ptr<QFile> file = openLog(fileName(folder, 0));
+        if (!file)
             return false;
         s.folder = QDir(folder).absolutePath();
         s.maxBytes = std::max<qint64>(maxBytes, 1024);
