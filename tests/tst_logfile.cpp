@@ -25,7 +25,7 @@ QString readAll(const QStringList& files)
     QString text;
     for (const QString& path : files) {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
             text += QString::fromUtf8(file.readAll());
     }
     return text;
@@ -73,7 +73,7 @@ private slots:
         QVERIFY(readAll({files.first()}).contains(QStringLiteral("line 399 ")));
         QVERIFY(!all.contains(QStringLiteral("line 0 ")));
         const QRegularExpression shape(QStringLiteral(
-            "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\S+ WARNING quillon\\.session: line \\d+ \"x{40}\"$"));
+            "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} [+-]\\d\\d:\\d\\d WARNING quillon\\.session: line \\d+ \"x{40}\"$"));
         for (const QString& line : all.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
     }

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace Quillon {
@@ -20,7 +21,7 @@ const QString kBaseName = QStringLiteral("quillon");
 std::unique_ptr<QFile> openLog(const QString& path)
 {
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
         return nullptr;
     file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return file;
@@ -79,7 +80,11 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& t
         QMutexLocker locker(&s.lock);
         if (!s.writing) {
             s.writing = true;
-            writeLine(s, (LogLine(type, context.category, text, QDateTime::currentDateTime()) + QLatin1Char('\n')).toUtf8());
+            QByteArray line = (LogLine(type, context.category, text, QDateTime::currentDateTime()) + QLatin1Char('\n')).toUtf8();
+#ifdef Q_OS_WIN
+            line.replace("\n", "\r\n"); // written in binary, so that the size is counted exactly
+#endif
+            writeLine(s, line);
             s.writing = false;
         }
     }
@@ -180,7 +185,13 @@ QString LogLine(QtMsgType type, const char* category, const QString& text, const
     body.replace(mobile, QStringLiteral("*******\\1"));
     body.replace(QLatin1String("\r\n"), QLatin1String("\n\t"));
     body.replace(QLatin1Char('\n'), QLatin1String("\n\t"));
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz t")) + QLatin1Char(' ') + QLatin1String(levelName(type))
+    // The offset from UTC rather than the zone's name, which Windows spells out in words.
+    const int offset = at.offsetFromUtc();
+    const QString zone = QStringLiteral("%1%2:%3")
+                             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                             .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                             .arg(std::abs(offset) / 60 % 60, 2, 10, QLatin1Char('0'));
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + zone + QLatin1Char(' ') + QLatin1String(levelName(type))
            + QLatin1Char(' ') + QLatin1String(category && *category ? category : "default") + QStringLiteral(": ") + body;
 }
 

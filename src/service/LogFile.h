@@ -32,7 +32,7 @@ QString LogFolder();
 // The log files present in folder, newest first.
 QStringList LogFiles(const QString& folder);
 
-// One line of a log file, without its line end: "2026-12-13 07:03:11.123 +03:30 INFO quillon.transport: text".
+// One line of a log file, without its line end: "2026-12-13 10:33:11.123 +03:30 INFO quillon.transport: text".
 // Line breaks inside the text are kept apart by a tab, so that every line of the file starts
 // with its time. What slipped into a text is cut all the same: a "Bearer" credential, the
 // values of an address's query, a mobile number but for its last four digits.
