@@ -34,7 +34,9 @@ ProbeRun runProbe(const QStringList& arguments)
         probe.kill();
         probe.waitForFinished();
     }
-    return {probe.exitCode(), probe.exitStatus(), QString::fromUtf8(probe.readAllStandardOutput()).trimmed()};
+    QString output = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    output.replace(u"\r\n"_qs, u"\n"_qs); // Windows' text-mode output
+    return {probe.exitCode(), probe.exitStatus(), output};
 }
 
 QByteArray fileBytes(const QString& path)
