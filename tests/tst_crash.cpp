@@ -97,6 +97,25 @@ private slots:
 #endif
     }
 
+    void oldReportsArePruned()
+    {
+        QTemporaryDir folder;
+        for (int day = 1; day <= 8; ++day) {
+            const QString base = folder.filePath(u"crash-202612%1-100000-1"_qs.arg(day, 2, 10, QLatin1Char('0')));
+            for (const QString& suffix : {u".txt"_qs, u".dmp"_qs}) {
+                if (day == 2 && suffix == u".txt"_qs)
+                    continue; // a dump whose report was never written
+                QFile file(base + suffix);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        }
+        Quillon::PruneCrashReports(folder.path(), 3);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+                 QStringList({u"crash-20261206-100000-1.dmp"_qs, u"crash-20261206-100000-1.txt"_qs,
+                              u"crash-20261207-100000-1.dmp"_qs, u"crash-20261207-100000-1.txt"_qs,
+                              u"crash-20261208-100000-1.dmp"_qs, u"crash-20261208-100000-1.txt"_qs}));
+    }
+
     void nextStartAsksOnce()
     {
         QTemporaryDir folder;

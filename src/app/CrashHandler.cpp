@@ -254,6 +254,7 @@ void installPlatformHandler(const QString&)
 void InstallCrashHandler(const QString& folder, const QString& release)
 {
     QDir().mkpath(folder);
+    PruneCrashReports(folder, kKeptCrashReports);
     const QString base = QDir(folder).absoluteFilePath(
         QStringLiteral("crash-%1-%2").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
             .arg(QCoreApplication::applicationPid()));
@@ -277,6 +278,20 @@ QStringList CrashReportFiles(const QString& folder, bool withDumps)
     for (const QString& name : dir.entryList(patterns, QDir::Files, QDir::Name))
         files << dir.absoluteFilePath(name);
     return files;
+}
+
+void PruneCrashReports(const QString& folder, int keep)
+{
+    const QDir dir(folder);
+    QStringList bases;
+    for (const QString& name : dir.entryList({QStringLiteral("crash-*.txt"), QStringLiteral("crash-*.dmp")}, QDir::Files))
+        bases << name.chopped(4);
+    bases.removeDuplicates();
+    bases.sort();
+    for (qsizetype i = 0; i + keep < bases.size(); ++i) {
+        QFile::remove(dir.absoluteFilePath(bases.at(i) + QStringLiteral(".txt")));
+        QFile::remove(dir.absoluteFilePath(bases.at(i) + QStringLiteral(".dmp")));
+    }
 }
 
 QString NewestUnseenCrashReport(const QString& folder, const QString& seenName)

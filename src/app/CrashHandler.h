@@ -26,6 +26,11 @@ QString CrashReportPath();
 // withDumps is set.
 QStringList CrashReportFiles(const QString& folder, bool withDumps);
 
+// Removes all but the newest keep crash reports of folder (each text report with its minidump),
+// so that repeated crashes do not fill the disk. InstallCrashHandler keeps kKeptCrashReports.
+inline constexpr int kKeptCrashReports = 5;
+void PruneCrashReports(const QString& folder, int keep);
+
 // The newest text report of folder written after the one named seenName (a file name, or empty
 // for none seen); empty when there is none.
 QString NewestUnseenCrashReport(const QString& folder, const QString& seenName);
