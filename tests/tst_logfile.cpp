@@ -197,6 +197,10 @@ private slots:
                                  TLib::Api_Execute(kApi + u"GetShopProduct"_qs, ApiMethod::GET, &products, false));
 
         const QString log = readAll(Quillon::LogFiles(dir.path()));
+        // Kept for a look: build/test/test-output/logs/session.log.
+        const QString kept = QuillonTest::OutputDir(u"logs"_qs) + u"/session.log"_qs;
+        QFile::remove(kept);
+        QFile::copy(Quillon::LogFiles(dir.path()).value(0), kept);
         const QStringList requests = log.split(QLatin1Char('\n')).filter(u"INFO quillon.transport: "_qs);
         auto logged = [&](const QString& pattern) {
             return !requests.filter(QRegularExpression(pattern)).isEmpty();
