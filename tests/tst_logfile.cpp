@@ -39,7 +39,8 @@ QString field(Quillon::ResultTable& table, const char* name)
 
 // Removes the file handler at the end of a case, whatever happens.
 struct LogFileScope {
-    explicit LogFileScope(const QString& folder, qint64 bytes = Quillon::kLogFileBytes, int count = Quillon::kLogFileCount)
+    explicit LogFileScope(const QString& folder, qint64 bytes = Quillon::kLogFileBytes,
+                          int count = Quillon::kLogFileCount)
     {
         installed = Quillon::InstallLogFile(folder, bytes, count);
     }
@@ -72,8 +73,9 @@ private slots:
         const QString all = readAll(files);
         QVERIFY(readAll({files.first()}).contains(QStringLiteral("line 399 ")));
         QVERIFY(!all.contains(QStringLiteral("line 0 ")));
-        const QRegularExpression shape(QStringLiteral(
-            "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} [+-]\\d\\d:\\d\\d WARNING quillon\\.session: line \\d+ \"x{40}\"$"));
+        const QRegularExpression shape(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} [+-]\\d\\d:\\d\\d WARNING "
+                           "quillon\\.session: line \\d+ \"x{40}\"$"));
         for (const QString& line : all.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
     }
@@ -112,8 +114,8 @@ private slots:
                                       << u"/Panel/api/AccountApi/Login?mobile=***"_qs;
         QTest::newRow("several") << u"http://h/api/CreateOrder?personId=7&acceptCode=4321&x"_qs
                                  << u"/api/CreateOrder?personId=***&acceptCode=***&x=***"_qs;
-        QTest::newRow("mobile in the path") << u"http://h/api/Person/09121000001/orders"_qs
-                                            << u"/api/Person/*******0001/orders"_qs;
+        QTest::newRow("mobile in the path")
+            << u"http://h/api/Person/09121000001/orders"_qs << u"/api/Person/*******0001/orders"_qs;
         QTest::newRow("short numbers stay") << u"http://h/api/Order/123456"_qs << u"/api/Order/123456"_qs;
         QTest::newRow("encoded query") << u"http://h/a?name=%D8%B9%D9%84%DB%8C&code=1%262"_qs
                                        << u"/a?name=***&code=***"_qs;
@@ -130,13 +132,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("logged");
         QTest::newRow("bearer") << u"header Authorization: Bearer abc.def"_qs << u"header Authorization: Bearer ***"_qs;
-        QTest::newRow("Qt's error text") << u"Error transferring http://h/api/Login?mobile=09121000001&x=1 - server replied: Not Found"_qs
-                                         << u"Error transferring http://h/api/Login?mobile=***&x=*** - server replied: Not Found"_qs;
+        QTest::newRow("Qt's error text")
+            << u"Error transferring http://h/api/Login?mobile=09121000001&x=1 - server replied: Not Found"_qs
+            << u"Error transferring http://h/api/Login?mobile=***&x=*** - server replied: Not Found"_qs;
         QTest::newRow("mobile") << u"buyer 09121000001 found"_qs << u"buyer *******0001 found"_qs;
         QTest::newRow("mobile with country code") << u"to +989121000001."_qs << u"to *******0001."_qs;
         QTest::newRow("Persian digits") << u"شماره ۰۹۱۲۱۰۰۰۰۰۱"_qs << u"شماره *******۰۰۰۱"_qs;
-        QTest::newRow("other numbers stay") << u"order 1234567 of 2026-12-13, 20 rows"_qs
-                                            << u"order 1234567 of 2026-12-13, 20 rows"_qs;
+        QTest::newRow("other numbers stay")
+            << u"order 1234567 of 2026-12-13, 20 rows"_qs << u"order 1234567 of 2026-12-13, 20 rows"_qs;
     }
     void secretsInAnyTextAreCut()
     {
@@ -202,20 +205,26 @@ private slots:
         QFile::remove(kept);
         QFile::copy(Quillon::LogFiles(dir.path()).value(0), kept);
         const QStringList requests = log.split(QLatin1Char('\n')).filter(u"INFO quillon.transport: "_qs);
-        auto logged = [&](const QString& pattern) {
-            return !requests.filter(QRegularExpression(pattern)).isEmpty();
-        };
-        QVERIFY2(logged(u"GET /Panel/api/AccountApi/Login\\?mobile=\\*\\*\\* -> 200 in \\d+ ms, sent 0 B, received [1-9]\\d* B: ok$"_qs),
-                 qPrintable(log));
+        auto logged = [&](const QString& pattern) { return !requests.filter(QRegularExpression(pattern)).isEmpty(); };
+        QVERIFY2(
+            logged(
+                u"GET /Panel/api/AccountApi/Login\\?mobile=\\*\\*\\* -> 200 in \\d+ ms, sent 0 B, received [1-9]\\d* B: ok$"_qs),
+            qPrintable(log));
         QVERIFY(logged(u"POST \\S+GetAccessToken\\S* -> 200 .*: ok$"_qs));
         QVERIFY(logged(u"GET /Panel/api/ShopApi/GetPersonByMobile\\?mobile=\\*\\*\\* -> 200 "_qs));
-        QVERIFY(logged(u"POST /Panel/api/ShopApi/CreateOrder\\?personId=\\*\\*\\*&productId=\\*\\*\\*&orderNumber=\\*\\*\\*"
-                       "&productPrice=\\*\\*\\* -> 200 .*: ok$"_qs));
+        QVERIFY(
+            logged(u"POST /Panel/api/ShopApi/CreateOrder\\?personId=\\*\\*\\*&productId=\\*\\*\\*&orderNumber=\\*\\*\\*"
+                   "&productPrice=\\*\\*\\* -> 200 .*: ok$"_qs));
         QVERIFY(logged(u"GET /Panel/api/ShopApi/GetShopProduct -> 500 in \\d+ ms, sent 0 B, received \\d+ B: "
                        "InternalServerError$"_qs));
 
-        const QStringList secrets = {shopUser, buyer, signInCode, acceptCode, Session().AccessToken,
-                                     TLib::Decode(TLib::GetSetting(u"token"_qs)), TLib::GetSetting(u"token"_qs),
+        const QStringList secrets = {shopUser,
+                                     buyer,
+                                     signInCode,
+                                     acceptCode,
+                                     Session().AccessToken,
+                                     TLib::Decode(TLib::GetSetting(u"token"_qs)),
+                                     TLib::GetSetting(u"token"_qs),
                                      u"failure page"_qs};
         for (const QString& secret : secrets) {
             QVERIFY(!secret.isEmpty());

@@ -34,12 +34,12 @@ QString g_reportPath;
 
 void prepareHeader(const QString& release)
 {
-    const QByteArray header = (QStringLiteral("Quillon crash report\nrelease: ") + release
-                               + QStringLiteral("\nstarted: ")
-                               + QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QStringLiteral("\nprocess: ")
-                               + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('\n'))
-                                  .toUtf8()
-                                  .left(sizeof g_header - 1);
+    const QByteArray header =
+        (QStringLiteral("Quillon crash report\nrelease: ") + release + QStringLiteral("\nstarted: ")
+         + QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QStringLiteral("\nprocess: ")
+         + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('\n'))
+            .toUtf8()
+            .left(sizeof g_header - 1);
     std::memcpy(g_header, header.constData(), size_t(header.size()));
     g_header[header.size()] = '\0';
 }
@@ -70,7 +70,8 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers)
         CloseHandle(dump);
     }
 
-    HANDLE report = CreateFileW(g_reportPathWide, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE report =
+        CreateFileW(g_reportPathWide, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (report == INVALID_HANDLE_VALUE)
         return EXCEPTION_EXECUTE_HANDLER;
     char line[1200];
@@ -82,7 +83,8 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers)
     writeText(report, line);
     if (pointers && pointers->ExceptionRecord) {
         const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
-        std::snprintf(line, sizeof line, "exception: 0x%08lX%s\naddress: %p\n", static_cast<unsigned long>(record->ExceptionCode),
+        std::snprintf(line, sizeof line, "exception: 0x%08lX%s\naddress: %p\n",
+                      static_cast<unsigned long>(record->ExceptionCode),
                       record->ExceptionCode == kAbortCode ? " (abort)" : "", record->ExceptionAddress);
         writeText(report, line);
     }
@@ -105,10 +107,7 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-void onAbort(int)
-{
-    RaiseException(kAbortCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-}
+void onAbort(int) { RaiseException(kAbortCode, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
 
 void installPlatformHandler(const QString& dumpPath)
 {
@@ -175,11 +174,16 @@ void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d)
 const char* signalName(int sig)
 {
     switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
     }
     return "signal";
 }
@@ -223,7 +227,7 @@ void onFatalSignal(int sig, siginfo_t* info, void*)
         }
     }
     // The signal's own ending: the default action, raised again on return.
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(sig, &action, nullptr);
@@ -239,7 +243,7 @@ void installPlatformHandler(const QString&)
     stack.ss_sp = g_alternateStack;
     stack.ss_size = sizeof g_alternateStack;
     sigaltstack(&stack, nullptr); // a stack overflow leaves no stack to report on
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -255,9 +259,10 @@ void InstallCrashHandler(const QString& folder, const QString& release)
 {
     QDir().mkpath(folder);
     PruneCrashReports(folder, kKeptCrashReports);
-    const QString base = QDir(folder).absoluteFilePath(
-        QStringLiteral("crash-%1-%2").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
-            .arg(QCoreApplication::applicationPid()));
+    const QString base =
+        QDir(folder).absoluteFilePath(QStringLiteral("crash-%1-%2")
+                                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                                          .arg(QCoreApplication::applicationPid()));
     g_reportPath = base + QStringLiteral(".txt");
     const QByteArray path = QFile::encodeName(g_reportPath).left(sizeof g_reportPathUtf8 - 1);
     std::memcpy(g_reportPathUtf8, path.constData(), size_t(path.size()));
@@ -284,7 +289,8 @@ void PruneCrashReports(const QString& folder, int keep)
 {
     const QDir dir(folder);
     QStringList bases;
-    for (const QString& name : dir.entryList({QStringLiteral("crash-*.txt"), QStringLiteral("crash-*.dmp")}, QDir::Files))
+    for (const QString& name :
+         dir.entryList({QStringLiteral("crash-*.txt"), QStringLiteral("crash-*.dmp")}, QDir::Files))
         bases << name.chopped(4);
     bases.removeDuplicates();
     bases.sort();

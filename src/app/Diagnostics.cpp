@@ -41,7 +41,8 @@ QString localeLine(const QString& label, const QLocale& locale)
         .arg(label, locale.name(), locale.nativeLanguageName())
         .arg(locale.decimalPoint(), locale.groupSeparator(), locale.dateFormat(QLocale::ShortFormat),
              locale.timeFormat(QLocale::ShortFormat),
-             locale.textDirection() == Qt::RightToLeft ? QStringLiteral("right to left") : QStringLiteral("left to right"));
+             locale.textDirection() == Qt::RightToLeft ? QStringLiteral("right to left")
+                                                       : QStringLiteral("left to right"));
 }
 
 // The consent dialog: what goes in, and the box for memory dumps.
@@ -53,7 +54,8 @@ public:
         setWindowTitle(QStringLiteral("ذخیره گزارش فنی"));
         setLayoutDirection(Qt::RightToLeft);
         auto* layout = new QVBoxLayout(this);
-        auto* text = new QLabel(QStringLiteral("گزارش فنی برای پشتیبانی در یک فایل فشرده ذخیره می‌شود: گزارش‌های برنامه، "
+        auto* text = new QLabel(QStringLiteral("گزارش فنی برای پشتیبانی در یک فایل فشرده ذخیره می‌شود: گزارش‌های "
+                                               "برنامه، "
                                                "نسخه برنامه، مشخصات سیستم و تنظیمات (بدون رمزها و کدها)."),
                                 this);
         text->setObjectName(QStringLiteral("InfoLabel"));
@@ -97,15 +99,17 @@ QByteArray AboutText()
     text += QStringLiteral("system: %1 (%2 %3, %4)\n")
                 .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(),
                      QSysInfo::currentCpuArchitecture());
-    text += QStringLiteral("Qt: %1 (built with %2)\n").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
+    text +=
+        QStringLiteral("Qt: %1 (built with %2)\n").arg(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR));
     text += QStringLiteral("platform: %1\n").arg(QGuiApplication::platformName());
     text += QStringLiteral("written: %1\n").arg(QDateTime::currentDateTime().toString(Qt::ISODate));
     text += QStringLiteral("time zone: %1\n").arg(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
     text += localeLine(QStringLiteral("system locale"), QLocale::system());
     text += localeLine(QStringLiteral("program locale"), QLocale());
     text += QStringLiteral("interface languages: %1\n").arg(QLocale::system().uiLanguages().join(QStringLiteral(", ")));
-    text += QStringLiteral("layout: %1\n").arg(QApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("right to left")
-                                                                                               : QStringLiteral("left to right"));
+    text += QStringLiteral("layout: %1\n")
+                .arg(QApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("right to left")
+                                                                        : QStringLiteral("left to right"));
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (int i = 0; i < screens.size(); ++i) {
         const QScreen* s = screens.at(i);
@@ -147,9 +151,10 @@ void SaveDiagnosticsReport(QWidget* parent)
     const bool withDumps = dumps > 0 && dialog.DumpCheck->isChecked();
 
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(documents.isEmpty() ? QDir::homePath() : documents)
-                                  .filePath(QStringLiteral("quillon-diagnostics-%1.zip")
-                                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    const QString suggested =
+        QDir(documents.isEmpty() ? QDir::homePath() : documents)
+            .filePath(QStringLiteral("quillon-diagnostics-%1.zip")
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
     const SavePathPicker pick = picker() ? picker() : [parent](const QString& start) {
         return SaveDialogPath(parent, QStringLiteral("ذخیره گزارش فنی"), start, QStringLiteral("فایل فشرده (*.zip)"));
     };

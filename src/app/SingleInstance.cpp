@@ -31,9 +31,10 @@ QString userName()
 
 QString InstanceServerName(const QString& scope)
 {
-    const QString where = scope.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : scope;
-    const QByteArray hash = QCryptographicHash::hash((userName() + QLatin1Char('\n') + where).toUtf8(),
-                                                     QCryptographicHash::Sha256);
+    const QString where =
+        scope.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : scope;
+    const QByteArray hash =
+        QCryptographicHash::hash((userName() + QLatin1Char('\n') + where).toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("quillon-") + QString::fromLatin1(hash.toHex().left(24));
 }
 

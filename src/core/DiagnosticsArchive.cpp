@@ -77,7 +77,8 @@ QByteArray SettingsWithoutSecrets(QSettings& settings)
     for (const QString& key : keys) {
         if (IsSecretSettingKey(key))
             continue;
-        text += (maskedDigits(key) + QStringLiteral(" = ") + maskedDigits(valueText(settings.value(key)))).toUtf8() + '\n';
+        text +=
+            (maskedDigits(key) + QStringLiteral(" = ") + maskedDigits(valueText(settings.value(key)))).toUtf8() + '\n';
     }
     return text;
 }
@@ -115,7 +116,8 @@ QByteArray BuildDiagnosticsArchive(const DiagnosticsContent& content)
     for (const ArchiveText& text : content.texts)
         ok = ok && addEntry(archive, text.name, text.data, keep);
     if (!missing.isEmpty())
-        ok = ok && addEntry(archive, QStringLiteral("missing.txt"), missing.join(QLatin1Char('\n')).toUtf8() + '\n', keep);
+        ok = ok
+            && addEntry(archive, QStringLiteral("missing.txt"), missing.join(QLatin1Char('\n')).toUtf8() + '\n', keep);
 
     if (!ok) {
         zip_discard(archive);

@@ -18,9 +18,9 @@ struct ArchiveText {
 };
 
 struct DiagnosticsContent {
-    QStringList logFiles;      // stored under logs/
-    QStringList crashFiles;    // stored under crashes/ (text reports, and minidumps when agreed)
-    QList<ArchiveText> texts;  // stored at the top
+    QStringList logFiles; // stored under logs/
+    QStringList crashFiles; // stored under crashes/ (text reports, and minidumps when agreed)
+    QList<ArchiveText> texts; // stored at the top
 };
 
 // Whether a settings key may hold a secret (a token, a code, a password, a key): such a key is

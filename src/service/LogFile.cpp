@@ -80,7 +80,8 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& t
         QMutexLocker locker(&s.lock);
         if (!s.writing) {
             s.writing = true;
-            QByteArray line = (LogLine(type, context.category, text, QDateTime::currentDateTime()) + QLatin1Char('\n')).toUtf8();
+            QByteArray line =
+                (LogLine(type, context.category, text, QDateTime::currentDateTime()) + QLatin1Char('\n')).toUtf8();
 #ifdef Q_OS_WIN
             line.replace("\n", "\r\n"); // written in binary, so that the size is counted exactly
 #endif
@@ -100,11 +101,16 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& t
 const char* levelName(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg: return "DEBUG";
-    case QtInfoMsg: return "INFO";
-    case QtWarningMsg: return "WARNING";
-    case QtCriticalMsg: return "CRITICAL";
-    case QtFatalMsg: return "FATAL";
+    case QtDebugMsg:
+        return "DEBUG";
+    case QtInfoMsg:
+        return "INFO";
+    case QtWarningMsg:
+        return "WARNING";
+    case QtCriticalMsg:
+        return "CRITICAL";
+    case QtFatalMsg:
+        return "FATAL";
     }
     return "?";
 }
@@ -173,12 +179,13 @@ QStringList LogFiles(const QString& folder)
 
 QString LogLine(QtMsgType type, const char* category, const QString& text, const QDateTime& at)
 {
-    static const QRegularExpression bearer(QStringLiteral("(Bearer)\\s+\\S+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bearer(QStringLiteral("(Bearer)\\s+\\S+"),
+                                           QRegularExpression::CaseInsensitiveOption);
     // A query value inside any text (Qt's own error texts repeat the whole address).
     static const QRegularExpression queryValue(QStringLiteral("([?&][^=\\s&#?\"'()]+=)[^&\\s#\"'()]*"));
     // A mobile number (09.., 989.., +989..; Latin or Persian digits) keeps its last four digits.
     static const QRegularExpression mobile(QStringLiteral("(?<!\\d)(?:\\+?[9۹][8۸])?[0۰]?[9۹]\\d{5}(\\d{4})(?!\\d)"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
+                                           QRegularExpression::UseUnicodePropertiesOption);
     QString body = text;
     body.replace(bearer, QStringLiteral("\\1 ***"));
     body.replace(queryValue, QStringLiteral("\\1***"));
@@ -191,8 +198,9 @@ QString LogLine(QtMsgType type, const char* category, const QString& text, const
                              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                              .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
                              .arg(std::abs(offset) / 60 % 60, 2, 10, QLatin1Char('0'));
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + zone + QLatin1Char(' ') + QLatin1String(levelName(type))
-           + QLatin1Char(' ') + QLatin1String(category && *category ? category : "default") + QStringLiteral(": ") + body;
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + zone + QLatin1Char(' ')
+        + QLatin1String(levelName(type)) + QLatin1Char(' ')
+        + QLatin1String(category && *category ? category : "default") + QStringLiteral(": ") + body;
 }
 
 } // namespace Quillon

@@ -87,11 +87,12 @@ private slots:
         writeFile(m_logs.filePath(u"crash-20261201-101010-42.dmp"_qs), "MDMP dump with memory");
         // Secrets under the keys the program stores them, and ordinary settings beside them.
         TLib::SaveSetting(u"token"_qs, TLib::Code(kRefreshToken));
-        Quillon::WriteSettings({{u"update/failedVersionText"_qs, u"1405/09/01"_qs},
-                                {Quillon::UserSettingsGroup(u"shop user"_qs) + u"/exportFolder"_qs, u"/home/shop/out"_qs},
-                                {u"users/acceptCode"_qs, kAcceptCode},
-                                {u"proxy/Password"_qs, kPassword},
-                                {u"lastMobile"_qs, kMobile}});
+        Quillon::WriteSettings(
+            {{u"update/failedVersionText"_qs, u"1405/09/01"_qs},
+             {Quillon::UserSettingsGroup(u"shop user"_qs) + u"/exportFolder"_qs, u"/home/shop/out"_qs},
+             {u"users/acceptCode"_qs, kAcceptCode},
+             {u"proxy/Password"_qs, kPassword},
+             {u"lastMobile"_qs, kMobile}});
     }
     void cleanupTestCase() { Quillon::RemoveLogFile(); }
 
@@ -99,8 +100,8 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("secret");
-        for (const char* key : {"token", "Token", "users/x/refreshToken", "acceptCode", "a/ActiveCode", "proxy/password",
-                                "apiKey", "Authorization", "signing/secret", "pinNumber"})
+        for (const char* key : {"token", "Token", "users/x/refreshToken", "acceptCode", "a/ActiveCode",
+                                "proxy/password", "apiKey", "Authorization", "signing/secret", "pinNumber"})
             QTest::newRow(key) << QString::fromLatin1(key) << true;
         for (const char* key : {"update/failedVersionText", "users/x/exportFolder", "users/x/lists/orders/columnOrder",
                                 "diagnostics/crashOffered"})
@@ -172,7 +173,8 @@ private slots:
                 QVERIFY2(!text.contains(secret), qPrintable(name + u": "_qs + secret));
         }
         // Kept for a look: build/test/test-output/diagnostics/.
-        const QString kept = QuillonTest::OutputDir(u"diagnostics"_qs) + QLatin1Char('/') + QFileInfo(target).fileName();
+        const QString kept =
+            QuillonTest::OutputDir(u"diagnostics"_qs) + QLatin1Char('/') + QFileInfo(target).fileName();
         QFile::remove(kept);
         QFile::copy(target, kept);
     }

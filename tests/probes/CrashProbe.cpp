@@ -48,8 +48,9 @@ int main(int argc, char** argv)
         const bool asked = Quillon::OfferCrashReportAtStart(nullptr);
         QTextStream out(stdout);
         out.setEncoding(QStringConverter::Utf8);
-        out << (asked && !answerer.answered().isEmpty() ? QStringLiteral("asked: ") + answerer.answered().first().message
-                                                        : QStringLiteral("not asked"))
+        out << (asked && !answerer.answered().isEmpty()
+                    ? QStringLiteral("asked: ") + answerer.answered().first().message
+                    : QStringLiteral("not asked"))
             << '\n';
         Quillon::RemoveLogFile();
         return 0;
