@@ -5,6 +5,7 @@
 #include "app/ErrorReport.h"
 #include "app/Fonts.h"
 #include "app/MainForm.h"
+#include "app/MessageDialog.h"
 #include "app/PleaseWaitForm.h"
 #include "app/QuillonApplication.h"
 #include "app/Logging.h"
@@ -63,6 +64,10 @@ int RunStartup(int argc, char** argv)
     if (!instance.claim()) {
         const bool shown = instance.askFirstToShow();
         qCInfo(lcShell) << "already running; its window was" << (shown ? "brought to the front" : "not reached");
+        if (!shown)
+            TLib::Message(QStringLiteral("برنامه هم‌اکنون باز است ولی پنجره آن پاسخ نداد؛ لطفاً چند لحظه صبر کنید "
+                                         "و آن را از نوار وظیفه باز کنید."),
+                          IMsgType::Warning, IMsgButton::Ok);
         return 0;
     }
     if (!InstallLogFile(DefaultLogFolder()))
