@@ -1,7 +1,13 @@
-// UpdateTools: started by Quillon when a later build is published. It fetches the signed
-// release manifest, checks it, downloads and verifies the installer, and shows how it ended.
+// UpdateTools: started by Quillon when a later build is published. It first copies itself out
+// of the program's folder and carries on from the copy (Windows does not let an installer
+// replace the files of a running program). It then fetches the signed release manifest, checks
+// it, downloads and verifies the installer, waits for Quillon to close, installs the release
+// silently, checks the installed version and starts Quillon again. Whatever the end, the window
+// says it, and a Quillon (the new one, or the previous one untouched) is started again.
 #include "BuildConfig.h"
+#include "InstallSystem.h"
 #include "ReleaseDownload.h"
+#include "ReleaseInstall.h"
 #include "TrustedKeys.h"
 #include "UpdaterConfig.h"
 #include "UpdaterTexts.h"
@@ -18,6 +24,9 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -28,14 +37,36 @@ using namespace Quillon;
 constexpr auto kProduct = "Quillon";
 constexpr auto kChannel = "stable";
 
-QString quillonPath()
+constexpr auto kProgramDirOption = "--program-dir";
+
+// Copies what the updater needs to run (itself, and on Windows the libraries and plugin folders
+// beside it) into a folder of the cache and returns the copy's program file; empty on failure.
+QString copyOfUpdater(const QString& programDir)
 {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QString target = QDir(cache).filePath(QStringLiteral("updater-run"));
+    // A copy left running from an earlier update keeps its folder: take another one then.
+    if (QDir(target).exists() && !QDir(target).removeRecursively())
+        target += QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(target);
+    const QDir from(programDir);
+    QStringList files{QFileInfo(QCoreApplication::applicationFilePath()).fileName()};
 #ifdef Q_OS_WIN
-    const QString name = QStringLiteral("Quillon.exe");
-#else
-    const QString name = QStringLiteral("quillon");
+    files += from.entryList({QStringLiteral("*.dll")}, QDir::Files);
+    for (const QString& sub : from.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (sub == QLatin1String("licences"))
+            continue;
+        QDir(target).mkpath(sub);
+        for (const QString& f : QDir(from.filePath(sub)).entryList(QDir::Files))
+            files << sub + QLatin1Char('/') + f;
+    }
 #endif
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    for (const QString& f : files) {
+        QFile::remove(QDir(target).filePath(f));
+        if (!QFile::copy(from.filePath(f), QDir(target).filePath(f)))
+            return {};
+    }
+    return QDir(target).filePath(files.first());
 }
 
 QString bytesText(qint64 bytes)
@@ -53,6 +84,20 @@ int main(int argc, char** argv)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     if (const QString ca = QStringLiteral(HALVORA_CA_FILE); !ca.isEmpty())
         SetExtraCaCertificates(ca);
+
+    // Started by Quillon (no arguments): carry on from a copy outside the program's folder. When
+    // the copy cannot be made or started, the update goes on from here; the installer then finds
+    // the folder in use and leaves the previous version in place.
+    QString programDir = QCoreApplication::applicationDirPath();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String(kProgramDirOption)) {
+        programDir = arguments[2];
+    } else if (const QString copy = copyOfUpdater(programDir); !copy.isEmpty()) {
+        if (QProcess::startDetached(copy, {QString::fromLatin1(kProgramDirOption), programDir}, QFileInfo(copy).absolutePath()))
+            return 0;
+    }
+    const QString quillonPath = QuillonProgramPath(programDir);
+    const std::shared_ptr<InstallSystem> system = PlatformInstallSystem();
 
     QWidget window;
     window.setObjectName(QStringLiteral("UpdateToolsForm"));
@@ -82,9 +127,12 @@ int main(int argc, char** argv)
     settings.target.product = QString::fromLatin1(kProduct);
     settings.target.channel = QString::fromLatin1(kChannel);
     settings.trustedKeys = BuiltInTrustedKeys();
-    // The installed version is this build's: UpdateTools ships in the same installer as Quillon.
-    if (const auto installed = ReleaseVersion::fromBuildDate(TLib::getDateBuild(), QUILLON_BUILD_NUMBER))
+    // The installed version, read from the installed files; this build's own when they carry
+    // none (UpdateTools ships in the same installer as Quillon).
+    if (const auto installed = system->installedVersion(programDir))
         settings.target.installed = *installed;
+    else if (const auto own = ReleaseVersion::fromBuildDate(TLib::getDateBuild(), QUILLON_BUILD_NUMBER))
+        settings.target.installed = *own;
     ReleaseDownload download(settings);
 
     QObject::connect(&download, &ReleaseDownload::stepChanged, stepLabel, &QLabel::setText);
@@ -96,24 +144,56 @@ int main(int argc, char** argv)
     });
     // Whatever happens here, the shop keeps a working Quillon: when no new release was installed,
     // the version file Quillon acted on is recorded (so that it does not hand over again for it
-    // within a day) and Quillon is started again as this window closes.
+    // within a day) and Quillon, untouched, is started again as this window closes.
     bool restartQuillon = false;
+    auto failed = [&](const QString& message) {
+        stepLabel->setText(message + QLatin1Char('\n') + UpdaterTexts::PreviousVersionKept());
+        bar->setRange(0, 1000);
+        bar->setValue(0);
+        button->setText(QStringLiteral("بستن"));
+        button->setEnabled(true);
+        RecordFailedUpdate(HandedOverVersionText(), QDateTime::currentDateTimeUtc());
+        restartQuillon = true;
+    };
+    ReleaseInstall* install = nullptr;
     QObject::connect(&download, &ReleaseDownload::finished, &window, [&] {
         const ReleaseResult& result = download.result();
-        stepLabel->setText(result.message);
-        bar->setRange(0, 1000);
-        bar->setValue(result.outcome == ReleaseOutcome::Ready ? 1000 : 0);
-        button->setText(QStringLiteral("بستن"));
         if (result.outcome == ReleaseOutcome::AlreadyInstalled) {
-            OpenProgram(quillonPath());
+            stepLabel->setText(result.message);
+            button->setText(QStringLiteral("بستن"));
+            OpenProgram(quillonPath);
+            QTimer::singleShot(1500, &window, &QWidget::close);
             return;
         }
-        // Running the verified installer is not part of this program yet: a ready release is
-        // not installed either.
-        RecordFailedUpdate(HandedOverVersionText(), QDateTime::currentDateTimeUtc());
-        if (result.outcome == ReleaseOutcome::Ready)
-            stepLabel->setText(result.message + QLatin1Char('\n') + UpdaterTexts::InstallNotAvailable());
-        restartQuillon = true;
+        if (result.outcome != ReleaseOutcome::Ready) {
+            failed(result.message);
+            return;
+        }
+        // The installer runs to its end: it cannot be cancelled halfway.
+        button->setEnabled(false);
+        bar->setRange(0, 0);
+        ReleaseInstallSettings installSettings;
+        installSettings.programDir = programDir;
+        installSettings.installerPath = result.installerPath;
+        installSettings.expected = result.manifest->version;
+        install = new ReleaseInstall(installSettings, system, &window);
+        QObject::connect(install, &ReleaseInstall::stepChanged, stepLabel, &QLabel::setText);
+        QObject::connect(install, &ReleaseInstall::finished, &window, [&, installerPath = result.installerPath] {
+            const InstallResult& installed = install->result();
+            if (installed.outcome != InstallOutcome::Installed) {
+                failed(installed.message);
+                return;
+            }
+            QFile::remove(installerPath);
+            stepLabel->setText(installed.message);
+            bar->setRange(0, 1000);
+            bar->setValue(1000);
+            button->setText(QStringLiteral("بستن"));
+            button->setEnabled(true);
+            OpenProgram(quillonPath);
+            QTimer::singleShot(3000, &window, &QWidget::close);
+        });
+        install->start();
     });
     QObject::connect(button, &QPushButton::clicked, &window, [&] {
         if (download.isRunning())
@@ -126,6 +206,6 @@ int main(int argc, char** argv)
     download.start();
     const int status = app.exec();
     if (restartQuillon)
-        OpenProgram(quillonPath());
+        OpenProgram(quillonPath);
     return status;
 }
