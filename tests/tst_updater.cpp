@@ -5,9 +5,9 @@
 // tests/fixtures/release holds the test-only key pair and a manifest signed by minisign itself:
 //   minisign -S -W -s test-only-release.key -m sample-manifest.json -t "timestamp:1765612800 file:sample-manifest.json hashed"
 //   minisign -S -l -W -s test-only-release.key -m sample-manifest.json -x sample-manifest.json.legacy.minisig -t legacy
+#include "InstallSystem.h"
 #include "MinisignSignature.h"
 #include "ReleaseDownload.h"
-#include "InstallSystem.h"
 #include "ReleaseInstall.h"
 #include "ReleaseManifest.h"
 #include "ReleaseSigner.h"
@@ -90,6 +90,8 @@ private slots:
     void releaseRun_data();
     void releaseRun();
     void cancelDuringTransfer();
+
+    void releaseScript();
 
     void install_data();
     void install();
@@ -390,6 +392,61 @@ void TestUpdater::cancelDuringTransfer()
     QCOMPARE(int(download.result().outcome), int(ReleaseOutcome::Canceled));
     QCOMPARE(download.result().message, UpdaterTexts::Canceled());
     QVERIFY(!download.isRunning());
+}
+
+// scripts/release, given a build's installer and version file and the test key, makes a manifest
+// the updater's own parser and verifier accept, naming the installer it copied out.
+void TestUpdater::releaseScript()
+{
+#ifdef Q_OS_WIN
+    QSKIP("scripts/release is a shell script run on the build machine");
+#else
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("src"))));
+    QFile version(dir.filePath(QStringLiteral("src/version.txt")));
+    QVERIFY(version.open(QIODevice::WriteOnly));
+    version.write("1405/09/22.2\n");
+    version.close();
+    const QByteArray installer = installerBytes();
+    QFile setup(dir.filePath(QStringLiteral("Quillon-Setup.exe")));
+    QVERIFY(setup.open(QIODevice::WriteOnly));
+    setup.write(installer);
+    setup.close();
+
+    QProcess release;
+    release.setProcessChannelMode(QProcess::ForwardedChannels);
+    release.start(QStringLiteral("bash"), {qEnvironmentVariable("QUILLON_SOURCE_DIR") + QStringLiteral("/scripts/release"),
+                                           QStringLiteral("--key"), fixture(QStringLiteral("release/test-only-release.key")),
+                                           QStringLiteral("--build"), dir.path(), QStringLiteral("--days"), QStringLiteral("30"),
+                                           QStringLiteral("--released"), QStringLiteral("2026-12-13T08:00:00Z")});
+    QVERIFY(release.waitForFinished(30000));
+    QCOMPARE(release.exitCode(), 0);
+
+    const QDir out(dir.filePath(QStringLiteral("release")));
+    QFile manifestFile(out.filePath(QStringLiteral("release.json")));
+    QFile signatureFile(out.filePath(QStringLiteral("release.json.minisig")));
+    QFile published(out.filePath(QStringLiteral("version.txt")));
+    QVERIFY(manifestFile.open(QIODevice::ReadOnly) && signatureFile.open(QIODevice::ReadOnly) && published.open(QIODevice::ReadOnly));
+    const QByteArray manifestBytes = manifestFile.readAll();
+    QCOMPARE(VerifyMinisign(manifestBytes, signatureFile.readAll(), {testKey()}), SignatureCheck::Valid);
+    const ManifestParse parsed = ParseReleaseManifest(manifestBytes);
+    QVERIFY2(parsed.manifest, qPrintable(parsed.error));
+    const ReleaseManifest& m = *parsed.manifest;
+    QCOMPARE(m.product, QStringLiteral("Quillon"));
+    QCOMPARE(m.channel, QStringLiteral("stable"));
+    QCOMPARE(m.version.toString(), QStringLiteral("1405/09/22.2"));
+    QCOMPARE(m.buildDate, QStringLiteral("1405/09/22"));
+    QCOMPARE(m.installer, QStringLiteral("Quillon-Setup-1405-09-22.2.exe"));
+    QCOMPARE(m.size, installer.size());
+    QCOMPARE(m.sha256, QCryptographicHash::hash(installer, QCryptographicHash::Sha256));
+    QCOMPARE(m.released, QDateTime(QDate(2026, 12, 13), QTime(8, 0), Qt::UTC));
+    QCOMPARE(m.expires, QDateTime(QDate(2027, 1, 12), QTime(8, 0), Qt::UTC));
+    QFile copied(out.filePath(m.installer));
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), installer);
+    // The version file announces the build date, as Quillon compares it with its own.
+    QCOMPARE(published.readAll(), QByteArray("1405/09/22\n"));
+#endif
 }
 
 // The installation step with a stand-in installer: a shell script given the installer's
