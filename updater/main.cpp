@@ -142,23 +142,34 @@ int main(int argc, char** argv)
         bytesLabel->setText(QStringLiteral("%1 از %2 (%3 در ثانیه)")
                                 .arg(bytesText(received), bytesText(total), bytesText(perSecond)));
     });
-    // Whatever happens here, the shop keeps a working Quillon: when no new release was installed,
+    // Whatever happens here, the shop keeps a working Quillon: when no newer release was installed,
     // the version file Quillon acted on is recorded (so that it does not hand over again for it
-    // within a day) and Quillon, untouched, is started again as this window closes.
-    bool restartQuillon = false;
+    // within a day) and Quillon, untouched, is started again.
+    // Quillon starts again at once (a shop never waits on a click for its program); this window
+    // stays above it with the message until it is closed.
     auto failed = [&](const QString& message) {
         stepLabel->setText(message + QLatin1Char('\n') + UpdaterTexts::PreviousVersionKept());
         bar->setRange(0, 1000);
         bar->setValue(0);
         button->setText(QStringLiteral("بستن"));
         button->setEnabled(true);
+        button->setFocus();
         RecordFailedUpdate(HandedOverVersionText(), QDateTime::currentDateTimeUtc());
-        restartQuillon = true;
+        if (!system->programRunning(quillonPath))
+            OpenProgram(quillonPath);
+        window.setWindowFlag(Qt::WindowStaysOnTopHint);
+        window.show();
+        window.raise();
+        window.activateWindow();
     };
     ReleaseInstall* install = nullptr;
     QObject::connect(&download, &ReleaseDownload::finished, &window, [&] {
         const ReleaseResult& result = download.result();
         if (result.outcome == ReleaseOutcome::AlreadyInstalled) {
+            // The version file announced a later build, yet the signed release is the installed
+            // one: nothing newer could be installed, so Quillon does not hand over again for
+            // that text within a day.
+            RecordFailedUpdate(HandedOverVersionText(), QDateTime::currentDateTimeUtc());
             stepLabel->setText(result.message);
             button->setText(QStringLiteral("بستن"));
             OpenProgram(quillonPath);
@@ -204,8 +215,5 @@ int main(int argc, char** argv)
 
     window.show();
     download.start();
-    const int status = app.exec();
-    if (restartQuillon)
-        OpenProgram(quillonPath);
-    return status;
+    return app.exec();
 }
