@@ -320,12 +320,14 @@ void TestUpdater::releaseRun()
     if (trustKey)
         settings.trustedKeys = {testKey()};
     settings.folder = folder.path();
-    settings.inactivityMs = 800;
+    // Short only where the silence is the case: a TLS handshake under Wine on a busy machine
+    // takes longer than the silent row's limit.
+    settings.inactivityMs = serving == Silent ? 800 : 20000;
     settings.now = kNow;
     ReleaseDownload download(settings);
     QSignalSpy finished(&download, &ReleaseDownload::finished);
     download.start();
-    QVERIFY(finished.count() == 1 || finished.wait(15000));
+    QVERIFY(finished.count() == 1 || finished.wait(60000));
     QCOMPARE(finished.count(), 1);
 
     const ReleaseResult& result = download.result();
