@@ -7,6 +7,7 @@
 #include "ReleaseDownload.h"
 #include "ReleaseSigner.h"
 #include "ReleaseVersion.h"
+#include "UpdaterTexts.h"
 #include "service/HttpTransport.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,11 @@ int main(int argc, char** argv)
     QEventLoop loop;
     QObject::connect(&download, &ReleaseDownload::finished, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
+    qint64 verifyStartMs = 0;
+    QObject::connect(&download, &ReleaseDownload::stepChanged, &loop, [&](const QString& step) {
+        if (step == UpdaterTexts::Verifying())
+            verifyStartMs = clock.elapsed();
+    });
     clock.start();
     download.start();
     loop.exec();
@@ -149,8 +155,10 @@ int main(int argc, char** argv)
     std::printf("  resident memory before          %.1f MB (peak so far %.1f MB)\n", rssBefore / 1024.0, peakBefore / 1024.0);
     std::printf("  peak resident memory (VmHWM)    %.1f MB  (goal: under 40 MB)\n", peakAfter / 1024.0);
     std::printf("  resident memory after           %.1f MB\n", rssAfter / 1024.0);
-    std::printf("  updater (download + verify)     %6lld ms  %7.1f MB/s\n", updaterMs, mbPerSecond(size, updaterMs));
-    std::printf("  curl (download only)            %6lld ms  %7.1f MB/s  (%lld bytes, exit %d)\n", curlMs,
+    std::printf("  updater, manifest and download  %6lld ms  %7.1f MB/s\n", verifyStartMs, mbPerSecond(size, verifyStartMs));
+    std::printf("  updater, SHA-256 check after it %6lld ms\n", updaterMs - verifyStartMs);
+    std::printf("  updater, whole run              %6lld ms  %7.1f MB/s\n", updaterMs, mbPerSecond(size, updaterMs));
+    std::printf("  curl, download only             %6lld ms  %7.1f MB/s  (%lld bytes, exit %d)\n", curlMs,
                 mbPerSecond(curlBytes, curlMs), curlBytes, curl.exitCode());
     return ok && peakAfter < 40 * 1024 ? 0 : 1;
 }
