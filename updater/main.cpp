@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -38,6 +39,7 @@ constexpr auto kProduct = "Quillon";
 constexpr auto kChannel = "stable";
 
 constexpr auto kProgramDirOption = "--program-dir";
+constexpr int kRestartAfterFailureMs = 8000;
 
 // Copies what the updater needs to run (itself, and on Windows the libraries and plugin folders
 // beside it) into a folder of the cache and returns the copy's program file; empty on failure.
@@ -145,8 +147,17 @@ int main(int argc, char** argv)
     // Whatever happens here, the shop keeps a working Quillon: when no newer release was installed,
     // the version file Quillon acted on is recorded (so that it does not hand over again for it
     // within a day) and Quillon, untouched, is started again.
-    // Quillon starts again at once (a shop never waits on a click for its program); this window
-    // stays above it with the message until it is closed.
+    // Quillon starts again as this window is closed, and at the latest a few seconds after the
+    // message appeared (a shop never waits on a click for its program), so the message is seen
+    // before Quillon's window covers the screen.
+    bool quillonStarted = false;
+    auto startQuillon = [&] {
+        if (quillonStarted)
+            return;
+        quillonStarted = true;
+        if (!system->programRunning(quillonPath))
+            OpenProgram(quillonPath);
+    };
     auto failed = [&](const QString& message) {
         stepLabel->setText(message + QLatin1Char('\n') + UpdaterTexts::PreviousVersionKept());
         bar->setRange(0, 1000);
@@ -155,12 +166,9 @@ int main(int argc, char** argv)
         button->setEnabled(true);
         button->setFocus();
         RecordFailedUpdate(HandedOverVersionText(), QDateTime::currentDateTimeUtc());
-        if (!system->programRunning(quillonPath))
-            OpenProgram(quillonPath);
-        window.setWindowFlag(Qt::WindowStaysOnTopHint);
-        window.show();
         window.raise();
         window.activateWindow();
+        QTimer::singleShot(kRestartAfterFailureMs, &window, startQuillon);
     };
     ReleaseInstall* install = nullptr;
     QObject::connect(&download, &ReleaseDownload::finished, &window, [&] {
@@ -215,5 +223,18 @@ int main(int argc, char** argv)
 
     window.show();
     download.start();
-    return app.exec();
+    const int status = app.exec();
+    // Closed early: a running download ends as cancelled (and is recorded); a running installer
+    // is waited for, as its result decides which Quillon is there to start.
+    if (download.isRunning())
+        download.cancel();
+    if (install && install->isRunning()) {
+        QEventLoop wait;
+        QObject::connect(install, &ReleaseInstall::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+        wait.exec();
+    }
+    if (download.result().outcome != ReleaseOutcome::AlreadyInstalled
+        && !(install && install->result().outcome == InstallOutcome::Installed))
+        startQuillon();
+    return status;
 }
