@@ -20,6 +20,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFont>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -84,6 +86,10 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Nurvexa"));
     QApplication::setApplicationName(QStringLiteral("Halvora"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    if (const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Vazirmatn-Regular.ttf")); id >= 0) {
+        QFont font(QFontDatabase::applicationFontFamilies(id).value(0), 10);
+        QApplication::setFont(font);
+    }
     if (const QString ca = QStringLiteral(HALVORA_CA_FILE); !ca.isEmpty())
         SetExtraCaCertificates(ca);
 
