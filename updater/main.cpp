@@ -128,7 +128,8 @@ int main(int argc, char** argv)
     layout->addWidget(bar);
     layout->addWidget(bytesLabel);
     layout->addLayout(buttons);
-    window.resize(460, 160);
+    // Room for a failure's two or three lines of text above the bar.
+    window.resize(540, 240);
 
     ReleaseDownloadSettings settings;
     settings.origin = QStringLiteral(HALVORA_RELEASE_URL);
@@ -186,8 +187,10 @@ int main(int argc, char** argv)
             RecordFailedUpdate(HandedOverVersionText(), QDateTime::currentDateTimeUtc());
             stepLabel->setText(result.message);
             button->setText(QStringLiteral("بستن"));
-            OpenProgram(quillonPath);
-            QTimer::singleShot(1500, &window, &QWidget::close);
+            QTimer::singleShot(kRestartAfterFailureMs, &window, [&] {
+                startQuillon();
+                window.close();
+            });
             return;
         }
         if (result.outcome != ReleaseOutcome::Ready) {
@@ -239,8 +242,7 @@ int main(int argc, char** argv)
         QObject::connect(install, &ReleaseInstall::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
         wait.exec();
     }
-    if (download.result().outcome != ReleaseOutcome::AlreadyInstalled
-        && !(install && install->result().outcome == InstallOutcome::Installed))
+    if (!(install && install->result().outcome == InstallOutcome::Installed))
         startQuillon();
     return status;
 }
