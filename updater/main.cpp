@@ -186,6 +186,8 @@ int main(int argc, char** argv)
             // that text within a day.
             RecordFailedUpdate(HandedOverVersionText(), QDateTime::currentDateTimeUtc());
             stepLabel->setText(result.message);
+            bar->setRange(0, 1000);
+            bar->setValue(1000);
             button->setText(QStringLiteral("بستن"));
             QTimer::singleShot(kRestartAfterFailureMs, &window, [&] {
                 startQuillon();
