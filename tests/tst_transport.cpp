@@ -53,6 +53,8 @@ private slots:
     void init();
 
     void redirectWithinTheServiceIsFollowed();
+    void redirectAfterPost();
+    void endlessRedirectsEnd();
     void redirectElsewhereSendsNothingThere_data();
     void redirectElsewhereSendsNothingThere();
     void accountCallRedirectedElsewhere();
@@ -92,6 +94,40 @@ void TestTransport::redirectWithinTheServiceIsFollowed()
     QCOMPARE(service.requestCount(), 2);
     QCOMPARE(service.requests()[1].path, QByteArray("/Panel/api/ShopApi/Moved"));
     QCOMPARE(service.requests()[1].header("Authorization"), QByteArray("Bearer secret-access"));
+}
+
+void TestTransport::redirectAfterPost()
+{
+    // 303 asks for the new address with GET and no body; 307 repeats the POST with its body.
+    ScriptedServer service;
+    service.enqueue(redirectTo(QStringLiteral("/Panel/api/ShopApi/Done"), 303));
+    service.enqueue(200, R"([{"a":1}])");
+    service.enqueue(redirectTo(QStringLiteral("/Panel/api/ShopApi/Again"), 307));
+    service.enqueue(200, R"([{"a":2}])");
+    Session().BaseUrl = service.baseUrl();
+    Quillon::ResultTable table;
+    TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/Add"), ApiMethod::POST, &table, false, QStringLiteral(R"({"x":1})"));
+    TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/Add"), ApiMethod::POST, &table, false, QStringLiteral(R"({"x":2})"));
+    const auto requests = service.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests[1].method, QByteArray("GET"));
+    QCOMPARE(requests[1].path, QByteArray("/Panel/api/ShopApi/Done"));
+    QCOMPARE(requests[3].method, QByteArray("POST"));
+    QCOMPARE(requests[3].path, QByteArray("/Panel/api/ShopApi/Again"));
+    QCOMPARE(requests[3].body, QByteArray(R"({"x":2})"));
+}
+
+void TestTransport::endlessRedirectsEnd()
+{
+    ScriptedServer service;
+    service.setFallback(redirectTo(QStringLiteral("/Panel/api/ShopApi/Loop")));
+    Session().BaseUrl = service.baseUrl();
+    Quillon::ResultTable table;
+    const QString error = QuillonTest::FailureOf([&] {
+        TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/Loop"), ApiMethod::GET, &table, false);
+    });
+    QVERIFY2(error.contains(QStringLiteral("هدایت")), qPrintable(error));
+    QCOMPARE(service.requestCount(), 6); // the request and five redirects
 }
 
 void TestTransport::redirectElsewhereSendsNothingThere_data()
