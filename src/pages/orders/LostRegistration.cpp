@@ -67,18 +67,17 @@ RegistrationVerdict JudgeLostRegistration(const LostRegistration& request, const
     // The lists give whole seconds: an order of the same second as the request counts as after it.
     QDateTime sentAt = request.sentAt;
     sentAt.setTime(QTime(sentAt.time().hour(), sentAt.time().minute(), sentAt.time().second()));
-    QStringList after;      // ids of matching rows registered after the request left
-    QStringList possible;   // matching rows that cannot be placed in time, or only just before
-    int undated = 0;
+    QStringList after; // ids of matching rows registered after the request left
+    QStringList possible; // matching rows that cannot be placed in time, or only just before
     for (const ListedOrder& row : rows) {
-        if (row.personId.trimmed() != request.personId.trimmed() ||
-            row.productName.trimmed() != request.productName.trimmed() || !sameNumber(row.amount, request.amount))
+        if (row.personId.trimmed() != request.personId.trimmed()
+            || row.productName.trimmed() != request.productName.trimmed() || !sameNumber(row.amount, request.amount))
             continue;
-        if (!request.orderNumber.isEmpty() && !row.orderNumber.isEmpty() && !sameNumber(row.orderNumber, request.orderNumber))
+        if (!request.orderNumber.isEmpty() && !row.orderNumber.isEmpty()
+            && !sameNumber(row.orderNumber, request.orderNumber))
             continue;
         const QDateTime at = registeredAt(row);
         if (row.orderId.trimmed().isEmpty() || !at.isValid()) {
-            ++undated;
             possible.append(row.orderId.trimmed());
         } else if (at >= sentAt) {
             after.append(row.orderId.trimmed());
@@ -104,7 +103,8 @@ std::optional<RegistrationVerdict> SettleLostRegistration(const LostRegistration
     if (!from.ok || !to.ok)
         return std::nullopt;
     const QString query = OrderListQuery({SolarUtl::SolarYmdToString(from.year, from.month, from.day, QLatin1Char('/')),
-                                          SolarUtl::SolarYmdToString(to.year, to.month, to.day, QLatin1Char('/')), {}});
+                                          SolarUtl::SolarYmdToString(to.year, to.month, to.day, QLatin1Char('/')),
+                                          {}});
     QList<ListedOrder> rows;
     for (const QString& endpoint : {TRezerveListForm::Endpoint(), TOrderListForm::Endpoint()}) {
         ResultTable table;

@@ -18,8 +18,8 @@ namespace Quillon {
 struct LostRegistration {
     QString personId;
     QString productName;
-    QString amount;        // the invoice amount sent as productPrice, as text
-    QString orderNumber;   // the count sent, as text; empty: not compared
+    QString amount; // the invoice amount sent as productPrice, as text
+    QString orderNumber; // the count sent, as text; empty: not compared
     QDateTime sentAt;
 };
 
@@ -27,16 +27,16 @@ struct LostRegistration {
 struct ListedOrder {
     QString personId;
     QString productName;
-    QString amount;        // sumProductPrice
+    QString amount; // sumProductPrice
     QString orderNumber;
     QString orderId;
-    QString date;          // orderShamsiDate, "yyyy/mm/dd"
-    QString time;          // orderTime, "HH:mm:ss" or "HH:mm"
+    QString date; // orderShamsiDate, "yyyy/mm/dd"
+    QString time; // orderTime, "HH:mm:ss" or "HH:mm"
 };
 
 struct RegistrationVerdict {
     enum Kind { Registered, PossiblyRegistered, NotRegistered } kind = NotRegistered;
-    QString orderId;   // the order's id for Registered; for PossiblyRegistered when one row names one
+    QString orderId; // the order's id for Registered; for PossiblyRegistered when one row names one
 };
 
 // A row this much earlier than the request's departure may still be it (the service's clock
