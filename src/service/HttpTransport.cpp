@@ -2,10 +2,12 @@
 #include "service/ExtraAuthority.h"
 #include "service/JsonMapping.h"
 #include "service/Logging.h"
+#include "service/RequestLog.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -257,6 +259,8 @@ HttpResult sendOnce(const QByteArray& verb, const QUrl& url, const HttpHeaders& 
 {
     HttpResult result;
     TransportState& state = transport();
+    QElapsedTimer elapsed; // for the exchange's log line
+    elapsed.start();
     QNetworkRequest request{url};
     // HTTP/1.1 only: an HTTP/2 answer has no reason phrase, and the error texts show the status
     // text beside the code ("API Error 403 - Forbidden"). Qt would otherwise choose HTTP/2 for
@@ -343,8 +347,11 @@ HttpResult sendOnce(const QByteArray& verb, const QUrl& url, const HttpHeaders& 
     const QByteArray target = reply->rawHeader(QByteArrayLiteral("Location"));
     location = target.isEmpty() ? QUrl() : url.resolved(QUrl::fromEncoded(target, QUrl::TolerantMode));
 
-    qCDebug(lcTransport) << verb << url.path() << "->" << result.status
-                    << (result.timedOut ? "timed out" : "") << result.networkError;
+    // Every exchange (a redirect followed is one more), with its address masked; never its
+    // headers or bodies.
+    qCInfo(lcTransport).noquote() << RequestLogText({verb, url.toString(), result.status, elapsed.elapsed(),
+                                                     body ? body->size() : 0, result.body.size(), result.timedOut,
+                                                     result.tooLarge, result.networkError});
     return result;
 }
 

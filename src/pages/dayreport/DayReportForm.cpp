@@ -7,6 +7,7 @@
 #include "app/widgets/SolarDatePicker.h"
 #include "pages/dayreport/DayReportChart.h"
 #include "pages/dayreport/DayReportDocument.h"
+#include "pages/dayreport/DrawerCloseForm.h"
 #include "pages/PageFrame.h"
 
 #include "service/SessionState.h"
@@ -85,6 +86,9 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     OnTriggered(aPrint, [this] { aPrintExecute(); });
     OnTriggered(aSavePdf, [this] { aSavePdfExecute(); });
     OnTriggered(aReturn, [this] { aReturnExecute(); });
+    aCloseDrawer = new QAction(DrawerTexts::Title(), this);
+    aCloseDrawer->setObjectName(QStringLiteral("aCloseDrawer"));
+    OnTriggered(aCloseDrawer, [this] { aCloseDrawerExecute(); });
 
     const ListPageFrame frame = BuildListPageFrame(this, aReturn, DayReportTexts::Title());
 
@@ -103,7 +107,7 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     bar->addWidget(DateEdit2);
     bar->addSpacing(12);
     for (auto [action, name] : {std::pair{aRefresh, "RefreshButton"}, std::pair{aPrint, "PrintButton"},
-                                std::pair{aSavePdf, "SavePdfButton"}}) {
+                                std::pair{aSavePdf, "SavePdfButton"}, std::pair{aCloseDrawer, "CloseDrawerButton"}}) {
         auto* button = new ActionButton(action, filters);
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumWidth(90);
@@ -192,6 +196,7 @@ void TDayReportForm::clear()
     ChartView->clear();
     aPrint->setEnabled(false);
     aSavePdf->setEnabled(false);
+    aCloseDrawer->setVisible(false);
 }
 
 void TDayReportForm::aRefreshExecute()
@@ -233,6 +238,7 @@ void TDayReportForm::showReport(const DayReport& report)
     ChartView->setReport(report, UiFont(QStringLiteral("Vazirmatn"), 9).family());
     aPrint->setEnabled(true);
     aSavePdf->setEnabled(true);
+    aCloseDrawer->setVisible(DrawerCloseApplies(report));
 }
 
 void TDayReportForm::aPrintExecute()
@@ -250,3 +256,16 @@ void TDayReportForm::aSavePdfExecute()
 }
 
 void TDayReportForm::aReturnExecute() { ReturnHome(); }
+
+void TDayReportForm::aCloseDrawerExecute()
+{
+    // The drawer is counted against the figures of this moment: orders made since the report
+    // was shown count too.
+    aRefreshExecute();
+    if (!m_report || !DrawerCloseApplies(*m_report))
+        return;
+    TDrawerCloseForm dialog(m_report->total.paidAtShop, m_report->cashReceipts,
+                            DrawerShopKey(Session().ShopId, Session().ShopName), Session().ShopName, Session().UserName,
+                            this);
+    dialog.exec();
+}

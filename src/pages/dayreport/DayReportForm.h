@@ -26,6 +26,7 @@ public:
     QAction* aRefresh = nullptr;   // "نمایش"
     QAction* aPrint = nullptr;     // "چاپ", Ctrl+P
     QAction* aSavePdf = nullptr;   // "ذخیره PDF"
+    QAction* aCloseDrawer = nullptr; // "بستن صندوق", on today's report of one day
     QAction* aReturn = nullptr;
     Quillon::SolarDatePicker* DateEdit1 = nullptr;
     Quillon::SolarDatePicker* DateEdit2 = nullptr;
@@ -46,6 +47,7 @@ public:
     void aRefreshExecute();
     void aPrintExecute();
     void aSavePdfExecute();
+    void aCloseDrawerExecute();
     void aReturnExecute();
 
     // Texts of the range checks, shared with the tests.
