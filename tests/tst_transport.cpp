@@ -39,6 +39,12 @@ ScriptedAnswer redirectTo(const QString& location, int status = 302)
     return a;
 }
 
+// The chains tests/tls/make-chains.sh made before the test (see tests/CMakeLists.txt).
+QString chain(const QString& name)
+{
+    return qEnvironmentVariable("QUILLON_TLS_CHAINS") + QLatin1Char('/') + name;
+}
+
 QString fixture(const char* name)
 {
     return qEnvironmentVariable("QUILLON_SOURCE_DIR") + QStringLiteral("/tests/fixtures/tls/") + QLatin1String(name);
@@ -53,6 +59,8 @@ private slots:
     void init();
 
     void redirectWithinTheServiceIsFollowed();
+    void redirectAfterPost();
+    void endlessRedirectsEnd();
     void redirectElsewhereSendsNothingThere_data();
     void redirectElsewhereSendsNothingThere();
     void accountCallRedirectedElsewhere();
@@ -61,6 +69,9 @@ private slots:
     void trustedCertificateIsAccepted();
     void refusedCertificates_data();
     void refusedCertificates();
+    void chainThroughIntermediateIsAccepted();
+    void refusedChains_data();
+    void refusedChains();
 
 private:
     QuillonTest::TempSettingsHome m_home;
@@ -71,6 +82,8 @@ void TestTransport::initTestCase()
     QVERIFY(QFileInfo::exists(fixture("ca.pem")));
     // The test authority is trusted like the demo's: besides the system's own.
     QVERIFY(Quillon::SetExtraCaCertificates(fixture("ca.pem")));
+    QVERIFY2(QFileInfo::exists(chain(QStringLiteral("done"))), "tests/tls/make-chains.sh has not run");
+    QVERIFY(Quillon::SetExtraCaCertificates(chain(QStringLiteral("authority.pem"))));
 }
 
 void TestTransport::init()
@@ -92,6 +105,40 @@ void TestTransport::redirectWithinTheServiceIsFollowed()
     QCOMPARE(service.requestCount(), 2);
     QCOMPARE(service.requests()[1].path, QByteArray("/Panel/api/ShopApi/Moved"));
     QCOMPARE(service.requests()[1].header("Authorization"), QByteArray("Bearer secret-access"));
+}
+
+void TestTransport::redirectAfterPost()
+{
+    // 303 asks for the new address with GET and no body; 307 repeats the POST with its body.
+    ScriptedServer service;
+    service.enqueue(redirectTo(QStringLiteral("/Panel/api/ShopApi/Done"), 303));
+    service.enqueue(200, R"([{"a":1}])");
+    service.enqueue(redirectTo(QStringLiteral("/Panel/api/ShopApi/Again"), 307));
+    service.enqueue(200, R"([{"a":2}])");
+    Session().BaseUrl = service.baseUrl();
+    Quillon::ResultTable table;
+    TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/Add"), ApiMethod::POST, &table, false, QStringLiteral(R"({"x":1})"));
+    TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/Add"), ApiMethod::POST, &table, false, QStringLiteral(R"({"x":2})"));
+    const auto requests = service.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests[1].method, QByteArray("GET"));
+    QCOMPARE(requests[1].path, QByteArray("/Panel/api/ShopApi/Done"));
+    QCOMPARE(requests[3].method, QByteArray("POST"));
+    QCOMPARE(requests[3].path, QByteArray("/Panel/api/ShopApi/Again"));
+    QCOMPARE(requests[3].body, QByteArray(R"({"x":2})"));
+}
+
+void TestTransport::endlessRedirectsEnd()
+{
+    ScriptedServer service;
+    service.setFallback(redirectTo(QStringLiteral("/Panel/api/ShopApi/Loop")));
+    Session().BaseUrl = service.baseUrl();
+    Quillon::ResultTable table;
+    const QString error = QuillonTest::FailureOf([&] {
+        TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/Loop"), ApiMethod::GET, &table, false);
+    });
+    QVERIFY2(error.contains(QStringLiteral("هدایت")), qPrintable(error));
+    QCOMPARE(service.requestCount(), 6); // the request and five redirects
 }
 
 void TestTransport::redirectElsewhereSendsNothingThere_data()
@@ -214,6 +261,56 @@ void TestTransport::refusedCertificates()
     QVERIFY(!TLib::Api_GetAccessToken(accountError));
     QVERIFY2(accountError.contains(QStringLiteral("ارتباط امن با سرور برقرار نشد")), qPrintable(accountError));
     QCOMPARE(service.requestCount(), 0);
+}
+
+void TestTransport::chainThroughIntermediateIsAccepted()
+{
+    // The authority's chain through an intermediate the server sends: the refusals below are
+    // about what each certificate lacks, not about the test's authority.
+    ScriptedServer service(chain(QStringLiteral("good-chain.pem")), chain(QStringLiteral("good-chain.key")));
+    QVERIFY(service.isRunning());
+    service.enqueue(200, R"([{"a":1}])");
+    Session().BaseUrl = service.baseUrl();
+    Quillon::ResultTable table;
+    const QString refusal = QuillonTest::FailureOf([&] {
+        TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/GetShopProduct"), ApiMethod::GET, &table, false);
+    });
+    QCOMPARE(refusal, QStringLiteral("<no error>"));
+    QCOMPARE(table.RecordCount(), 1);
+}
+
+void TestTransport::refusedChains_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("expired leaf") << QStringLiteral("expired");
+    QTest::newRow("leaf for client authentication only") << QStringLiteral("client-only");
+    QTest::newRow("forged authority of the same name, sent") << QStringLiteral("forged-sent");
+    QTest::newRow("forged authority of the same name, not sent") << QStringLiteral("forged-unsent");
+    QTest::newRow("intermediate not sent") << QStringLiteral("intermediate-unsent");
+    QTest::newRow("issuer address on a closed port") << QStringLiteral("dead-issuer");
+}
+
+void TestTransport::refusedChains()
+{
+    QFETCH(QString, name);
+    ScriptedServer service(chain(name + QStringLiteral(".pem")), chain(name + QStringLiteral(".key")));
+    QVERIFY(service.isRunning());
+    service.setFallback(answerOf(200, R"([{"a":1}])"));
+    Session().BaseUrl = service.baseUrl();
+
+    Quillon::ResultTable table;
+    QElapsedTimer clock;
+    clock.start();
+    const QString error = QuillonTest::FailureOf([&] {
+        TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/GetShopProduct"), ApiMethod::GET, &table, false);
+    });
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(error.startsWith(QStringLiteral("ارتباط امن با سرور برقرار نشد")), qPrintable(error));
+    QCOMPARE(service.requestCount(), 0);
+    QVERIFY(!table.Active());
+    // Nothing is fetched from an address the certificate names: no wait on a dead one.
+    if (name == QLatin1String("dead-issuer"))
+        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("refused after %1 ms").arg(elapsed)));
 }
 
 QTEST_MAIN(TestTransport)

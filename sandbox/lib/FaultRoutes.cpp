@@ -40,6 +40,8 @@ void checkFault(const Fault& f, const std::string& reason)
         throw std::invalid_argument("fault status must be 0 or 100..599");
     if (f.delayMs < 0 || f.delayMs > 600000)
         throw std::invalid_argument("fault delay must be 0..600000 ms");
+    if (f.dropAnswer && (f.drop || f.status != 0 || !f.body.empty() || !reason.empty()))
+        throw std::invalid_argument("a fault that drops the answer lets the normal answer be made: it takes no status, body, reason or drop");
     if (f.status == 0 && (!f.body.empty() || !reason.empty()))
         throw std::invalid_argument("a fault without a status passes the normal answer: it takes no body and no reason");
     const int status = f.status == 0 ? 200 : f.status;
@@ -94,6 +96,7 @@ httplib::Server::HandlerResponse Service::preRoute(const Req& req, Res& res)
         if (delay > 0)
             stopSignal.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping; });
     }
+    answerToDrop() = fault && fault->dropAnswer;
     if (!fault || (fault->status == 0 && !fault->drop))
         return httplib::Server::HandlerResponse::Unhandled;
     res.status = fault->status == 0 ? 200 : fault->status;
@@ -107,10 +110,28 @@ httplib::Server::HandlerResponse Service::preRoute(const Req& req, Res& res)
     return httplib::Server::HandlerResponse::Handled;
 }
 
+bool& Service::answerToDrop()
+{
+    thread_local bool drop = false;
+    return drop;
+}
+
+void Service::postRoute(const Req&, Res& res)
+{
+    if (!answerToDrop())
+        return;
+    answerToDrop() = false;
+    // The status line and headers (Content-Length among them) go out as made; the body never
+    // does: the provider fails at once and the connection closes.
+    res.content_length_ = std::max<std::size_t>(res.body.size(), 1);
+    res.body.clear();
+    res.content_provider_ = [](std::size_t, std::size_t, httplib::DataSink&) { return false; };
+}
+
 void Service::addFaultRoutes(httplib::Server& s)
 {
     // One fault object or an array of them: {"path", "method", "status", "body", "delayMs",
-    // "drop", "count"}. Without a status a fault answers 500, unless it only has a delay: then
+    // "drop", "dropAnswer", "count"}. Without a status a fault answers 500, unless it only has a delay: then
     // the normal answer goes out late.
     // The queue is capped (kMaxQueuedFaults, kMaxQueuedFaultBytes): a request that does not fit
     // queues nothing and answers 409.
@@ -131,7 +152,8 @@ void Service::addFaultRoutes(httplib::Server& s)
             fault.body = f.value("body", std::string());
             fault.delayMs = f.value("delayMs", 0);
             fault.drop = f.value("drop", false);
-            const bool delayOnly = f.contains("delayMs") && !f.contains("body") && !fault.drop;
+            fault.dropAnswer = f.value("dropAnswer", false);
+            const bool delayOnly = (f.contains("delayMs") || fault.dropAnswer) && !f.contains("body") && !fault.drop;
             fault.status = f.value("status", delayOnly ? 0 : 500);
             const int count = f.value("count", 1);
             if (count < 1 || count > 1000)

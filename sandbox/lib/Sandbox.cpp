@@ -92,6 +92,7 @@ void Sandbox::start()
     d->tls = tls;
     configure(*d->server);
     d->server->set_pre_routing_handler([this](const Req& req, Res& res) { return d->preRoute(req, res); });
+    d->server->set_post_routing_handler([](const Req& req, Res& res) { Service::postRoute(req, res); });
     d->server->set_logger([this](const Req& req, const Res& res) { d->logLine(req, res); });
     d->addVersionFileRoute(*d->server);
     d->addAccountRoutes(*d->server);

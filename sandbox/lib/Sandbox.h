@@ -72,6 +72,9 @@ struct Fault {
     std::string body;
     int delayMs = 0;           // wait before answering; stop() cuts the wait short
     bool drop = false;         // send the headers, then close the connection mid-body
+    // Carry the request out as usual (an order is registered, say), then lose its answer: the
+    // headers go out, the connection closes mid-body. Takes no status or body of its own.
+    bool dropAnswer = false;
 };
 
 // The fault queue holds at most this many faults, and their bodies and paths at most this many

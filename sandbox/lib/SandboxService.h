@@ -117,6 +117,11 @@ struct Service {
     // FaultRoutes.cpp: before routing, the request log, scripted faults and delays; the helpers
     // that queue and clear faults.
     httplib::Server::HandlerResponse preRoute(const Req& req, Res& res);
+    // After routing, just before the answer is written: loses the answer of a request whose
+    // fault said dropAnswer.
+    static void postRoute(const Req& req, Res& res);
+    // Set by preRoute for the request this thread serves when its fault is dropAnswer.
+    static bool& answerToDrop();
     void addFaultRoutes(httplib::Server& s);
     // VersionFile.cpp: the version file, on the main listener and on a listener of its own.
     void addVersionFileRoute(httplib::Server& s);

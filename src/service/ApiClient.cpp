@@ -100,7 +100,7 @@ void execute(const QString& endpoint, ApiMethod method, Quillon::ResultTable* ta
         if (answer.failed()) {
             qCWarning(lcSession).nospace() << "no answer from " << path << ": " << answer.errorText();
             if (answer.outcomeUnknown())
-                throw Quillon::AnswerLostError(answer.errorText());
+                throw Quillon::AnswerLostError(answer.errorText(), answer.timedOut);
             throw Quillon::QuillonError(answer.errorText());
         }
         if (answer.status != 200) {

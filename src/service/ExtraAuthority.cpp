@@ -1,9 +1,13 @@
 #include "service/ExtraAuthority.h"
 
 #ifdef Q_OS_WIN
+// The chain parameters with their later fields (the time limit of any address look-up).
+#define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #endif
 
@@ -46,6 +50,51 @@ bool addToStore(HCERTSTORE store, const QSslCertificate& certificate)
                                             DWORD(der.size()), CERT_STORE_ADD_ALWAYS, nullptr);
 }
 
+struct LocalFreer {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+// The leaf may serve a TLS server: its extended key usage, where it names any, includes server
+// authentication (or any usage), and its key usage, where it has one, allows signing or key
+// exchange. An extension that cannot be read refuses.
+bool leafServesServers(const CERT_CONTEXT* leaf)
+{
+    const CERT_INFO* info = leaf->pCertInfo;
+    if (const CERT_EXTENSION* extension =
+            CertFindExtension(szOID_ENHANCED_KEY_USAGE, info->cExtension, info->rgExtension)) {
+        void* decoded = nullptr;
+        DWORD size = 0;
+        if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ENHANCED_KEY_USAGE, extension->Value.pbData,
+                                 extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &decoded, &size))
+            return false;
+        std::unique_ptr<void, LocalFreer> owner(decoded);
+        const auto* usage = static_cast<const CERT_ENHKEY_USAGE*>(decoded);
+        bool server = false;
+        for (DWORD i = 0; i < usage->cUsageIdentifier && !server; ++i)
+            server = std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_SERVER_AUTH) == 0 ||
+                     std::strcmp(usage->rgpszUsageIdentifier[i], szOID_ANY_ENHANCED_KEY_USAGE) == 0;
+        if (!server)
+            return false;
+    }
+    if (const CERT_EXTENSION* extension = CertFindExtension(szOID_KEY_USAGE, info->cExtension, info->rgExtension)) {
+        void* decoded = nullptr;
+        DWORD size = 0;
+        if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_KEY_USAGE, extension->Value.pbData, extension->Value.cbData,
+                                 CRYPT_DECODE_ALLOC_FLAG, nullptr, &decoded, &size))
+            return false;
+        std::unique_ptr<void, LocalFreer> owner(decoded);
+        const auto* bits = static_cast<const CRYPT_BIT_BLOB*>(decoded);
+        const BYTE first = bits->cbData > 0 ? bits->pbData[0] : 0;
+        if (!(first & (CERT_DIGITAL_SIGNATURE_KEY_USAGE | CERT_KEY_ENCIPHERMENT_KEY_USAGE | CERT_KEY_AGREEMENT_KEY_USAGE)))
+            return false;
+    }
+    return true;
+}
+
+// How long the chain engine may spend on any address look-up, were it to try one despite the
+// cache-only flags below.
+constexpr DWORD kUrlRetrievalTimeoutMs = 500;
+
 bool chainEndsInAuthority(const QList<QSslCertificate>& peerChain, const QList<QSslCertificate>& authorities)
 {
     std::unique_ptr<void, StoreCloser> store(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
@@ -61,7 +110,7 @@ bool chainEndsInAuthority(const QList<QSslCertificate>& peerChain, const QList<Q
     const QByteArray leafDer = peerChain.first().toDer();
     std::unique_ptr<const CERT_CONTEXT, ContextFreer> leaf(CertCreateCertificateContext(
         X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(leafDer.constData()), DWORD(leafDer.size())));
-    if (!leaf)
+    if (!leaf || !leafServesServers(leaf.get()))
         return false;
 
     CERT_CHAIN_PARA parameters{};
@@ -70,16 +119,33 @@ bool chainEndsInAuthority(const QList<QSslCertificate>& peerChain, const QList<Q
     parameters.RequestedUsage.Usage.cUsageIdentifier = 1;
     LPSTR serverAuth = const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH);
     parameters.RequestedUsage.Usage.rgpszUsageIdentifier = &serverAuth;
+    parameters.dwUrlRetrievalTimeout = kUrlRetrievalTimeoutMs;
+    // This runs on the interface thread, before any trust in the peer: nothing is fetched from
+    // the addresses a certificate names (its issuer, its revocation lists), nothing waits on the
+    // network. Revocation is judged from what the system already holds: a certificate known to
+    // be revoked is refused, an unknown status is not.
+    const DWORD flags = CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL | CERT_CHAIN_DISABLE_AIA |
+                        CERT_CHAIN_DISABLE_AUTH_ROOT_AUTO_UPDATE | CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT |
+                        CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY;
     const CERT_CHAIN_CONTEXT* built = nullptr;
-    if (!CertGetCertificateChain(nullptr, leaf.get(), nullptr, store.get(), &parameters, 0, nullptr, &built) || !built)
+    if (!CertGetCertificateChain(nullptr, leaf.get(), nullptr, store.get(), &parameters, flags, nullptr, &built)) {
+        // A system that knows only the shorter parameter block refuses the longer one.
+        if (GetLastError() != DWORD(E_INVALIDARG))
+            return false;
+        parameters.cbSize = DWORD(offsetof(CERT_CHAIN_PARA, RequestedIssuancePolicy));
+        built = nullptr;
+        if (!CertGetCertificateChain(nullptr, leaf.get(), nullptr, store.get(), &parameters, flags, nullptr, &built))
+            return false;
+    }
+    if (!built)
         return false;
     std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainFreer> chain(built);
     if (chain->cChain != 1 || chain->rgpChain[0]->cElement < 2)
         return false;
 
-    // The authority is not in the system's store, so its root is untrusted there; revocation
-    // cannot be looked up for a local authority. Anything else (a bad signature, dates, usage,
-    // constraints, a partial chain) refuses.
+    // The authority is not in the system's store, so its root is untrusted there, and its
+    // revocation status is usually unknown. Anything else (revoked, a bad signature, dates,
+    // usage, constraints, a partial chain) refuses.
     const DWORD tolerated = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_REVOCATION_STATUS_UNKNOWN |
                             CERT_TRUST_IS_OFFLINE_REVOCATION;
     if (chain->TrustStatus.dwErrorStatus & ~tolerated)

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -228,45 +229,60 @@ void ResetNetworkManager()
     slot = nullptr;
 }
 
-HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& headers,
-                       const std::optional<QByteArray>& body, int timeoutMs)
+namespace {
+
+// Redirects followed for one request at most, within the service's own origin.
+constexpr int kMaxRedirects = 5;
+
+// The port a URL names, or its scheme's default.
+int effectivePort(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One exchange with the server, without following a redirect: a 3xx answer comes back as it
+// is, and `location` receives its Location header resolved against `url` (empty without one).
+HttpResult sendOnce(const QByteArray& verb, const QUrl& url, const HttpHeaders& headers,
+                    const std::optional<QByteArray>& body, int timeoutMs, QUrl& location)
 {
     HttpResult result;
     TransportState& state = transport();
-    if (state.inFlight) {
-        result.busy = true;
-        return result;
-    }
-    state.inFlight = true;
-    struct InFlight {
-        bool& flag;
-        ~InFlight() { flag = false; }
-    } inFlight{state.inFlight};
-    if (timeoutMs <= 0)
-        timeoutMs = ApiTimeoutMs();
-    QElapsedTimer elapsed; // for the request's log line
+    QElapsedTimer elapsed; // for the exchange's log line
     elapsed.start();
-
-    QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
+    QNetworkRequest request{url};
     // HTTP/1.1 only: an HTTP/2 answer has no reason phrase, and the error texts show the status
     // text beside the code ("API Error 403 - Forbidden"). Qt would otherwise choose HTTP/2 for
     // an HTTPS service that offers it.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Redirects are followed by SendRequest, one fresh request each: Qt's own following could
+    // hand the redirect answer's body to the reply before the next answer (seen under Wine,
+    // where the body then held both answers' bytes and the request failed).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Answers are never read from or kept in a cache: every answer is the service's own, now.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 
-    const QByteArray verb = MethodVerb(method);
     QBuffer payload;
     QNetworkReply* raw = nullptr;
     if (body) {
         payload.setData(*body);
         payload.open(QIODevice::ReadOnly);
         raw = manager().sendCustomRequest(request, verb, &payload);
-    } else if (method == ApiMethod::GET) {
+    } else if (verb == "GET") {
         raw = manager().get(request);
     } else {
         // Every other method goes with an empty body ("Content-Length: 0"): servers that expect a
@@ -313,7 +329,7 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     });
 
     if (!reply->isFinished()) {
-        limit.start(timeoutMs);
+        limit.start(qMax(1, timeoutMs));
         loop.exec();
     }
     limit.stop();
@@ -328,12 +344,74 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     result.networkError = reply->error();
     if (result.networkError != QNetworkReply::NoError)
         result.networkErrorText = reply->errorString();
+    const QByteArray target = reply->rawHeader(QByteArrayLiteral("Location"));
+    location = target.isEmpty() ? QUrl() : url.resolved(QUrl::fromEncoded(target, QUrl::TolerantMode));
 
-    // Every request, with its address masked; never its headers or bodies.
-    qCInfo(lcTransport).noquote() << RequestLogText({verb, url, result.status, elapsed.elapsed(), body ? body->size() : 0,
-                                                     result.body.size(), result.timedOut, result.tooLarge,
-                                                     result.networkError});
+    // Every exchange (a redirect followed is one more), with its address masked; never its
+    // headers or bodies.
+    qCInfo(lcTransport).noquote() << RequestLogText({verb, url.toString(), result.status, elapsed.elapsed(),
+                                                     body ? body->size() : 0, result.body.size(), result.timedOut,
+                                                     result.tooLarge, result.networkError});
     return result;
+}
+
+} // namespace
+
+HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& headers,
+                       const std::optional<QByteArray>& body, int timeoutMs)
+{
+    HttpResult result;
+    TransportState& state = transport();
+    if (state.inFlight) {
+        result.busy = true;
+        return result;
+    }
+    state.inFlight = true;
+    struct InFlight {
+        bool& flag;
+        ~InFlight() { flag = false; }
+    } inFlight{state.inFlight};
+    if (timeoutMs <= 0)
+        timeoutMs = ApiTimeoutMs();
+
+    // One time limit for the request and the redirects it follows.
+    QDeadlineTimer deadline(timeoutMs);
+    const QUrl origin(url, QUrl::TolerantMode);
+    QUrl target = origin;
+    QByteArray verb = MethodVerb(method);
+    std::optional<QByteArray> payload = body;
+    for (int hop = 0;; ++hop) {
+        QUrl location;
+        result = sendOnce(verb, target, headers, payload, int(qMax<qint64>(1, deadline.remainingTime())), location);
+        if (result.failed() || !isRedirectStatus(result.status) || location.isEmpty())
+            return result;
+        // Only within the same scheme, host and port: our raw Authorization header would
+        // otherwise go with the request to whatever host the redirect names.
+        if (!sameOrigin(origin, location)) {
+            result.networkError = QNetworkReply::InsecureRedirectError;
+            result.networkErrorText = QStringLiteral("redirect to another origin");
+            result.body.clear();
+            return result;
+        }
+        if (hop == kMaxRedirects) {
+            result.networkError = QNetworkReply::TooManyRedirectsError;
+            result.networkErrorText = QStringLiteral("too many redirects");
+            result.body.clear();
+            return result;
+        }
+        if (deadline.hasExpired()) {
+            result = HttpResult{};
+            result.timedOut = true;
+            return result;
+        }
+        // As browsers do: 303 asks for the new address with GET, and so do 301 and 302 after a
+        // POST; 307 and 308 repeat the request as it was.
+        if (result.status == 303 || ((result.status == 301 || result.status == 302) && verb == "POST")) {
+            verb = QByteArrayLiteral("GET");
+            payload.reset();
+        }
+        target = location;
+    }
 }
 
 void SetApiTimeoutMs(int ms) { transport().apiTimeoutMs = ms > 0 ? ms : kDefaultApiTimeoutMs; }

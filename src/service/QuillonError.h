@@ -18,7 +18,15 @@ public:
 // so instead of letting the user simply try again.
 class AnswerLostError : public QuillonError {
 public:
-    using QuillonError::QuillonError;
+    explicit AnswerLostError(const QString& message, bool stillUnderWay = false)
+        : QuillonError(message), m_stillUnderWay(stillUnderWay)
+    {
+    }
+    // The time limit ended the wait: the service may still be carrying the request out.
+    bool stillUnderWay() const { return m_stillUnderWay; }
+
+private:
+    bool m_stillUnderWay;
 };
 
 // The message of the innermost exception of a nested chain (std::throw_with_nested).

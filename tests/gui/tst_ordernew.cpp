@@ -11,9 +11,12 @@
 #include "app/MessageDialog.h"
 #include "app/PageHost.h"
 #include "pages/HomeForm.h"
+#include "calendar/SolarUtl.h"
+#include "pages/orders/LostRegistration.h"
 #include "pages/orders/OrderNewForm.h"
 #include "pages/orders/OrderTexts.h"
 #include "service/AccountApi.h"
+#include "service/ApiClient.h"
 #include "service/HttpTransport.h"
 #include "service/ResultTable.h"
 
@@ -70,8 +73,10 @@ private slots:
     void nextBuyerStartsEmpty();
     void mistypedNumberOrdersForNobody_data();
     void mistypedNumberOrdersForNobody();
-    void lostRegistrationAnswerIsSaidPlainly_data();
-    void lostRegistrationAnswerIsSaidPlainly();
+    void lostRegistrationIsSettled_data();
+    void lostRegistrationIsSettled();
+    void lostRegistrationMatching_data();
+    void lostRegistrationMatching();
 
 private:
     TOrderNewForm* openPage();
@@ -82,8 +87,10 @@ private:
     void pickProduct(TOrderNewForm* page, int index);
     // From a fresh page to the invoice tab: lookup of mobile, the first fixed product with a
     // count of two, the code sent and its message answered.
-    TOrderNewForm* reachInvoice(const QString& mobile);
+    TOrderNewForm* reachInvoice(const QString& mobile, int countIndex = 1);
     TOrderNewForm* reachOrderTab(const QString& mobile);
+    // The id and product of the reserved order with the highest id; empty texts with none.
+    std::pair<QString, QString> newestReservedOrder();
 
     std::unique_ptr<ShopPageArea> m_area;
 };
@@ -127,12 +134,12 @@ void TestOrderNew::pickProduct(TOrderNewForm* page, int index)
     emit page->ProductCombo->activated(index);
 }
 
-TOrderNewForm* TestOrderNew::reachInvoice(const QString& mobile)
+TOrderNewForm* TestOrderNew::reachInvoice(const QString& mobile, int countIndex)
 {
     TOrderNewForm* page = openPage();
     lookup(page, mobile);
     pickProduct(page, 0);
-    page->NumberCombo->setCurrentIndex(1);
+    page->NumberCombo->setCurrentIndex(countIndex);
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->PreOrderButton, Qt::LeftButton);
@@ -846,45 +853,149 @@ void TestOrderNew::mistypedNumberOrdersForNobody()
     QCOMPARE(queriesOf("GetAcceptCode").size(), 1);
 }
 
-void TestOrderNew::lostRegistrationAnswerIsSaidPlainly_data()
+void TestOrderNew::lostRegistrationIsSettled_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("drop");
-    // The service registers the order, then its answer comes too late.
-    QTest::newRow("time limit") << 0 << QByteArray() << false;
-    QTest::newRow("broken answer") << 200 << QByteArray("{\"orderId\":") << false;
-    QTest::newRow("connection cut mid-answer") << 200 << QByteArray(R"({"orderId":1, "personFullName":"x"})") << true;
+    QTest::addColumn<QString>("lost");           // what happens to CreateOrder
+    QTest::addColumn<bool>("checkFails");        // the reserved list cannot be read either
+    QTest::addColumn<QString>("kind");           // the message's kind
+    QTest::addColumn<QString>("verdict");        // "registered", "not registered", "not yet", "unknown"
+    QTest::newRow("registered, answer dropped") << "answer dropped" << false << "Warning" << "registered";
+    QTest::newRow("request dropped") << "request dropped" << false << "Information" << "not registered";
+    QTest::newRow("damaged answer, nothing registered") << "damaged" << false << "Information" << "not registered";
+    QTest::newRow("check fails too") << "answer dropped" << true << "Warning" << "unknown";
+    // The service registers the order after the time limit ended the wait: nothing is listed
+    // yet, and the cashier is not told that another try is safe.
+    QTest::newRow("time limit") << "late" << false << "Warning" << "not yet";
 }
 
-void TestOrderNew::lostRegistrationAnswerIsSaidPlainly()
+void TestOrderNew::lostRegistrationIsSettled()
 {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(bool, drop);
-    TOrderNewForm* page = reachInvoice(QString::fromLatin1(sb::kPoorBuyerMobile));
+    QFETCH(QString, lost);
+    QFETCH(bool, checkFails);
+    QFETCH(QString, kind);
+    QFETCH(QString, verdict);
+    // A count of ten, which no other test orders: the orders the others register today do not
+    // match this one.
+    TOrderNewForm* page = reachInvoice(QString::fromLatin1(sb::kPoorBuyerMobile), 9);
     QCOMPARE(activeTab(page), QStringLiteral("TabSheet2"));
     page->CheckCodeEdit->setText(QString::number(Quillon::ExpectedAcceptCode()));
     sb::Fault fault;
     fault.pathContains = "CreateOrder";
-    fault.status = status;
-    fault.body = body.toStdString();
-    fault.drop = drop;
-    fault.delayMs = status == 0 ? 1500 : 0;
+    if (lost == QLatin1String("answer dropped")) {
+        fault.status = 0;
+        fault.dropAnswer = true;
+    } else if (lost == QLatin1String("request dropped")) {
+        fault.status = 200;
+        fault.drop = true;
+    } else if (lost == QLatin1String("damaged")) {
+        fault.status = 200;
+        fault.body = "{\"orderId\":";
+    } else {
+        fault.status = 0;
+        fault.delayMs = 1500;
+    }
+    const QString before = newestReservedOrder().first;
+    m_area->session.sandbox.clearRequests();
     m_area->session.sandbox.addFault(fault);
-    Quillon::SetApiTimeoutMs(status == 0 ? 500 : 0);
+    if (checkFails)
+        m_area->session.sandbox.failNext("ReserveListFilterByData", 500);
+    Quillon::SetApiTimeoutMs(lost == QLatin1String("late") ? 500 : 0);
     DialogAnswerer answerer;
     answerer.answer(QStringLiteral("bitbtn1"));
     QTest::mouseClick(page->CreateOrderButton, Qt::LeftButton);
     Quillon::SetApiTimeoutMs(0);
     QCOMPARE(answerer.answered().size(), 1);
     const AnsweredDialog shown = answerer.answered()[0];
-    QCOMPARE(shown.kind, QStringLiteral("Warning"));
-    QVERIFY2(shown.message.contains(q("ممکن است سفارش ثبت شده باشد")), qPrintable(shown.message));
-    QVERIFY(shown.message.contains(q("سفارش‌های رزرو")));
+    QCOMPARE(shown.kind, kind);
+    QVERIFY2(shown.message.startsWith(q("پاسخ ثبت سفارش از سرور دریافت نشد (")), qPrintable(shown.message));
+    // The page stays on the invoice with nothing registered as far as it knows.
     QCOMPARE(visibleTabs(page), QStringList{QStringLiteral("TabSheet2")});
     QCOMPARE(page->OrderQuery->RecordCount(), 0);
     QCOMPARE(queriesOf("CreateOrder").size(), 1);
+    // Today's reserved and final orders were asked for (the reserved first; a failure stops).
+    QCOMPARE(queriesOf("ReserveListFilterByData").size(), 1);
+    QCOMPARE(queriesOf("OrderListFilterByData").size(), checkFails ? 0 : 1);
+
+    // The message's second line, after the reason.
+    const QString said = shown.message.section(QLatin1Char('\n'), 1);
+    if (verdict == QLatin1String("unknown"))
+        QCOMPARE(said, RegistrationAnswerLost(QString()).section(QLatin1Char('\n'), 1));
+    if (verdict == QLatin1String("not registered")) {
+        QCOMPARE(said, LostAnswerNotRegistered(QString()).section(QLatin1Char('\n'), 1));
+    } else if (verdict == QLatin1String("not yet")) {
+        QCOMPARE(said, LostAnswerNotRegisteredYet(QString()).section(QLatin1Char('\n'), 1));
+        QTest::qWait(1500); // the late registration lands; the warning was right
+    }
+    // A new reserved order is the one this page registered, if any: the buyer's, with the
+    // product the page showed.
+    const auto [newest, product] = newestReservedOrder();
+    if (verdict == QLatin1String("registered"))
+        QCOMPARE(said, LostAnswerRegistered(QString(), newest).section(QLatin1Char('\n'), 1));
+    QCOMPARE(newest != before, verdict != QLatin1String("not registered"));
+    if (newest != before) {
+        QCOMPARE(product, page->ProductEdit->text());
+        // Deleted again, so that the next case's order matches nothing of this one.
+        Quillon::ResultTable answer;
+        TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/DeleteOrder?orderId=") + newest, ApiMethod::POST, &answer, false);
+    }
+}
+
+std::pair<QString, QString> TestOrderNew::newestReservedOrder()
+{
+    Quillon::ResultTable reserved;
+    TLib::Api_Execute(QStringLiteral("/Panel/api/ShopApi/ReserveListFilterByData?sortDirection=DESC&sortField=OrderId&page=1&pageSize=1"),
+                      ApiMethod::GET, &reserved, false);
+    if (reserved.RecordCount() != 1)
+        return {};
+    return {reserved.FieldByName(QStringLiteral("orderId")).AsString(), reserved.FieldByName(QStringLiteral("productName")).AsString()};
+}
+
+void TestOrderNew::lostRegistrationMatching_data()
+{
+    QTest::addColumn<QList<Quillon::ListedOrder>>("rows");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("orderId");
+    // The request left at 10:00:00.4 on 1405/09/22 for buyer 7, "شستشو", 1500000 rials, count 2.
+    const auto row = [](const char* person, const char* product, const char* amount, const char* id, const char* time,
+                        const char* number = "2") {
+        return Quillon::ListedOrder{QString::fromUtf8(person), QString::fromUtf8(product), QString::fromUtf8(amount),
+                                    QString::fromUtf8(number), QString::fromUtf8(id),
+                                    QStringLiteral("1405/09/22"), QString::fromUtf8(time)};
+    };
+    using V = Quillon::RegistrationVerdict;
+    QTest::newRow("nothing today") << QList<Quillon::ListedOrder>{} << int(V::NotRegistered) << QString();
+    QTest::newRow("one after the request: named")
+        << QList{row("8", "شستشو", "1500000", "40", "10:00:01"), row("7", "شستشو", "1500000", "41", "10:00:02")}
+        << int(V::Registered) << QStringLiteral("41");
+    QTest::newRow("same second counts") << QList{row("7", "شستشو", "1500000", "41", "10:00:00")} << int(V::Registered)
+                                        << QStringLiteral("41");
+    QTest::newRow("other buyer, product, amount or count")
+        << QList{row("8", "شستشو", "1500000", "40", "10:00:01"), row("7", "اتو", "1500000", "41", "10:00:01"),
+                 row("7", "شستشو", "1500001", "42", "10:00:01"), row("7", "شستشو", "1500000", "43", "10:00:01", "3")}
+        << int(V::NotRegistered) << QString();
+    QTest::newRow("an earlier order of the morning") << QList{row("7", "شستشو", "1500000", "30", "08:15:00")}
+                                                     << int(V::NotRegistered) << QString();
+    QTest::newRow("a minute before: the clocks may differ") << QList{row("7", "شستشو", "1500000", "39", "09:59:00")}
+                                                            << int(V::PossiblyRegistered) << QStringLiteral("39");
+    QTest::newRow("no id or time: possible") << QList{row("7", "شستشو", "1500000", "", "")}
+                                             << int(V::PossiblyRegistered) << QString();
+    QTest::newRow("two after the request: possible, none named")
+        << QList{row("7", "شستشو", "1500000", "41", "10:00:02"), row("7", "شستشو", "1500000", "42", "10:00:05")}
+        << int(V::PossiblyRegistered) << QString();
+    QTest::newRow("amount written as a decimal") << QList{row("7", "شستشو", "1500000.0", "41", "10:00:03")}
+                                                 << int(V::Registered) << QStringLiteral("41");
+}
+
+void TestOrderNew::lostRegistrationMatching()
+{
+    QFETCH(QList<Quillon::ListedOrder>, rows);
+    QFETCH(int, kind);
+    QFETCH(QString, orderId);
+    const Quillon::LostRegistration request{QStringLiteral("7"), q("شستشو"), QStringLiteral("1500000"), QStringLiteral("2"),
+                                            QDateTime(SolarUtl::SolarToDate(1405, 9, 22), QTime(10, 0, 0, 400))};
+    const Quillon::RegistrationVerdict verdict = Quillon::JudgeLostRegistration(request, rows);
+    QCOMPARE(int(verdict.kind), kind);
+    QCOMPARE(verdict.orderId, orderId);
 }
 
 QTEST_MAIN(TestOrderNew)

@@ -6,6 +6,7 @@
 #include "app/MessageDialog.h"
 #include "app/paper/PaperDocument.h"
 #include "app/paper/QuickPrint.h"
+#include "pages/orders/LostRegistration.h"
 #include "pages/orders/ReceiptDocument.h"
 #include "pages/orders/OrderTexts.h"
 #include "service/ApiClient.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -490,12 +492,24 @@ void TOrderNewForm::aCreateOrderExecute()
                           + QStringLiteral("&productId=") + fieldText(PreOrderQuery, "productId")
                           + QStringLiteral("&orderNumber=") + fieldText(PreOrderQuery, "orderNumber")
                           + QStringLiteral("&productPrice=") + fieldText(PreOrderQuery, "productPrice");
+    const QDateTime sentAt = QDateTime::currentDateTime();
     try {
         TLib::Api_Execute(kApi + QStringLiteral("CreateOrder?") + query, ApiMethod::POST, OrderQuery, false);
     } catch (const Quillon::AnswerLostError& e) {
         // The service may have registered the order although its answer never arrived: trying
-        // again at once could register it twice.
-        TLib::Message(RegistrationAnswerLost(e.message()), IMsgType::Warning, IMsgButton::Ok);
+        // again at once could register it twice. Today's lists tell whether it did; when they
+        // cannot be read either, the cashier is asked to look.
+        const Quillon::LostRegistration lost{fieldText(PreOrderQuery, "personId"), fieldText(PreOrderQuery, "productName"),
+                                             fieldText(PreOrderQuery, "productPrice"),
+                                             fieldText(PreOrderQuery, "orderNumber"), sentAt};
+        const std::optional<Quillon::RegistrationVerdict> verdict = Quillon::SettleLostRegistration(lost);
+        if (!verdict) {
+            TLib::Message(RegistrationAnswerLost(e.message()), IMsgType::Warning, IMsgButton::Ok);
+        } else {
+            const bool safe = verdict->kind == Quillon::RegistrationVerdict::NotRegistered && !e.stillUnderWay();
+            TLib::Message(Quillon::LostRegistrationMessage(*verdict, e.message(), e.stillUnderWay()),
+                          safe ? IMsgType::Information : IMsgType::Warning, IMsgButton::Ok);
+        }
         return;
     }
     if (OrderQuery->RecordCount() != 1) {

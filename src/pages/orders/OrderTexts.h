@@ -52,6 +52,33 @@ inline QString RegistrationAnswerLost(const QString& reason)
     return QStringLiteral("پاسخ ثبت سفارش از سرور دریافت نشد (") + reason
            + QStringLiteral(").\nممکن است سفارش ثبت شده باشد؛ پیش از تلاش دوباره، فهرست سفارش‌های رزرو و سفارش‌های نهایی را بررسی کنید.");
 }
+// The registration's answer was lost and the service's lists were searched for the order.
+inline QString LostAnswerStart(const QString& reason)
+{
+    return QStringLiteral("پاسخ ثبت سفارش از سرور دریافت نشد (") + reason + QStringLiteral(").\n");
+}
+inline QString LostAnswerRegistered(const QString& reason, const QString& orderId)
+{
+    return LostAnswerStart(reason) + QStringLiteral("بررسی سفارش‌های امروز نشان داد که سفارش ثبت شده است (شماره سفارش ")
+           + orderId + QStringLiteral(")؛ آن را دوباره ثبت نکنید. سفارش در فهرست سفارش‌های رزرو دیده می‌شود.");
+}
+inline QString LostAnswerPossiblyRegistered(const QString& reason, const QString& orderId)
+{
+    return LostAnswerStart(reason) + QStringLiteral("امروز سفارشی برای همین خریدار با همین خدمت و همین مبلغ ثبت شده است")
+           + (orderId.isEmpty() ? QString() : QStringLiteral(" (شماره سفارش ") + orderId + QLatin1Char(')'))
+           + QStringLiteral(" که ممکن است همین سفارش باشد؛ پیش از تلاش دوباره، آن را در فهرست سفارش‌های رزرو و سفارش‌های نهایی بررسی کنید.");
+}
+inline QString LostAnswerNotRegistered(const QString& reason)
+{
+    return LostAnswerStart(reason)
+           + QStringLiteral("بررسی سفارش‌های امروز نشان داد که این سفارش ثبت نشده است؛ می‌توانید با خیال آسوده دوباره تلاش کنید.");
+}
+inline QString LostAnswerNotRegisteredYet(const QString& reason)
+{
+    return LostAnswerStart(reason)
+           + QStringLiteral("در سفارش‌های امروز چنین سفارشی پیدا نشد، اما چون سرور در زمان مقرر پاسخ نداد ممکن است هنوز در حال ثبت آن باشد؛ "
+                            "یک دقیقه صبر کنید و پیش از تلاش دوباره، فهرست سفارش‌های رزرو را بررسی کنید.");
+}
 inline QString EmptyOrderCode() { return QStringLiteral("کد سفارش وارد نشده است"); }
 // The ten count words of the count list, for the values 1 to 10.
 inline QStringList CountWords()
