@@ -50,9 +50,11 @@ QString MoreMayExist(qint64 shown)
 
 namespace {
 
-// FNV-1a over the page's cells as shown, a field separator and a row separator between them.
-quint64 contentHash(const ResultTable& page)
+// FNV-1a over the page's cells as shown, a field separator and a row separator between them;
+// the id field is left out, so that a page compares with one held in a table without it.
+quint64 contentHash(const ResultTable& page, const QString& idField)
 {
+    const int skipped = idField.isEmpty() ? -1 : page.FieldIndex(idField);
     quint64 h = 1469598103934665603ULL;
     auto mix = [&h](const void* data, qsizetype bytes) {
         const auto* p = static_cast<const unsigned char*>(data);
@@ -64,6 +66,8 @@ quint64 contentHash(const ResultTable& page)
     const int fields = page.FieldCount();
     for (int r = 0; r < page.RecordCount(); ++r) {
         for (int f = 0; f < fields; ++f) {
+            if (f == skipped)
+                continue;
             const QString text = page.displayText(r, f);
             mix(text.constData(), text.size() * qsizetype(sizeof(QChar)));
             mix("\x1f", 1);
@@ -73,9 +77,14 @@ quint64 contentHash(const ResultTable& page)
     return h;
 }
 
-// A status the service answered (the executor's "API Error <status> - ..."): the service read
-// the request and refused it, as a service that allows no larger page would.
-bool refusedByService(const QuillonError& e) { return e.message().startsWith(QStringLiteral("API Error ")); }
+// A request the service read and refused (the executor's "API Error 4xx - ..."), as a service
+// that allows no larger page would; a refused token (401, 403) is no answer about the size.
+bool refusedByService(const QuillonError& e)
+{
+    const QString& m = e.message();
+    return m.startsWith(QStringLiteral("API Error 4")) && !m.startsWith(QStringLiteral("API Error 401"))
+           && !m.startsWith(QStringLiteral("API Error 403"));
+}
 
 } // namespace
 
@@ -105,7 +114,7 @@ void PagedFetch::setProgress(std::function<bool(qint64, std::optional<qint64>)> 
 
 bool PagedFetch::pageSeen(const ResultTable& page)
 {
-    const quint64 hash = contentHash(page);
+    const quint64 hash = contentHash(page, m_spec.idField);
     if (m_seenPages.contains(hash))
         return true;
     m_seenPages.insert(hash);

@@ -135,7 +135,6 @@ void TCashListForm::aRefreshExecute()
     };
     paging.pageSize = Quillon::kCashListPageSize;
     paging.idField = QStringLiteral("transactionId");
-    paging.declare = [](Quillon::ResultTable& table) { DeclareCashFields(table); };
     Quillon::OfferWholeList(DBGrid1, FDMemTable1, std::move(paging));
 }
 

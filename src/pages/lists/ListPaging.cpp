@@ -66,7 +66,12 @@ void OfferWholeList(DataGrid* grid, ResultTable* table, ListPagingSpec spec)
     fetchSpec.specifiedPageSize = spec.pageSize;
     fetchSpec.askedPageSize = spec.pageSize;
     fetchSpec.idField = spec.idField;
-    fetchSpec.prepare = std::move(spec.declare);
+    // Each page's table gets the list table's own fields, so that its rows copy over whole.
+    fetchSpec.prepare = [table](ResultTable& page) {
+        for (const ResultField& field : table->Fields())
+            if (!field.Calculated())
+                page.AddField(field.FieldName(), field.Kind(), field.Title(), field.Width());
+    };
     auto fetch = std::make_shared<PagedFetch>(std::move(fetchSpec));
     fetch->seed(*table);
     grid->setPartial(PartialListNote(loaded, total), [grid, table, fetch] { loadTheRest(grid, table, fetch); });

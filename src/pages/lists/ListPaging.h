@@ -2,7 +2,8 @@
 // The lists' whole period: after a list's first page has come (the one request the list
 // makes), the strip says when the answer may hold only a part of the matching rows (the page
 // came back full, or the answer's count says more rows match), and "نمایش همه" fetches the
-// remaining pages into the same table, with progress and cancel. Totals, sorting and exports
+// remaining pages into the same table (each page's table declared with the list table's
+// fields), with progress and cancel. Totals, sorting and exports
 // then cover every row loaded.
 #include "core/PagedFetch.h"
 

@@ -133,7 +133,6 @@ void TOrderListBaseForm::aRefreshExecute()
     };
     paging.pageSize = kOrderListPageSize;
     paging.idField = QStringLiteral("orderId");
-    paging.declare = [](ResultTable& table) { DeclareOrderFields(&table); };
     OfferWholeList(DBGrid1, FDMemTable1, std::move(paging));
 }
 
