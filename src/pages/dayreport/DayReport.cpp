@@ -282,7 +282,7 @@ DayReport FetchDayReport(const SolarUtl::SolarYmd& from, const SolarUtl::SolarYm
         return PageRequest{TOrderListForm::Endpoint() + DayReportOrdersQuery(fromText, toText, page, size), ApiMethod::GET, {}};
     };
     orders.specifiedPageSize = DayReportOrdersPageSize();
-    orders.askedPageSize = DayReportAskedPageSize();
+    orders.askedPageSize = options.askedPageSize > 0 ? options.askedPageSize : DayReportAskedPageSize();
     orders.idField = QStringLiteral("orderId");
     orders.maxRows = maxRows;
     PagedFetch orderFetch(orders);

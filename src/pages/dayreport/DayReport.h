@@ -128,6 +128,7 @@ int DayReportAskedPageSize();
 struct DayReportFetchOptions {
     qint64 maxRows = -1;     // per list; -1: kMaxListedRows
     bool showProgress = true;   // the progress window with its cancel button
+    int askedPageSize = -1;     // orders asked for a page; -1: DayReportAskedPageSize()
 };
 
 // Fetches every page of the range's final orders and cash receipts through the request
