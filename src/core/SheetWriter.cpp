@@ -224,7 +224,7 @@ lxw_error fillWorkbook(lxw_workbook* workbook, const std::vector<Sheet>& sheets,
     // The notes of the sheets (a partial list says so) also go into the file's comments.
     QStringList notes;
     for (const Sheet& sheet : sheets)
-        if (!sheet.note.isEmpty())
+        if (!sheet.note.isEmpty() && !notes.contains(sheet.note))
             notes << sheet.note;
     const QByteArray comments = notes.join(QLatin1Char('\n')).toUtf8();
     if (!comments.isEmpty()) {

@@ -15,6 +15,7 @@
 #include "core/PersianNumbers.h"
 #include "pages/dayreport/DayReport.h"
 #include "pages/dayreport/DayReportDocument.h"
+#include "pages/dayreport/DayReportSheets.h"
 #include "pages/lists/CashListForm.h"
 #include "pages/lists/OrderListForm.h"
 #include "service/JsonMapping.h"
@@ -22,9 +23,11 @@
 #include "service/SessionState.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -345,6 +348,56 @@ private slots:
         QCOMPARE(grid->partialNote(), QString());
         QCOMPARE(answerer.unexpected(), 0);
         PageHost::instance().setArea(nullptr, nullptr);
+    }
+
+    // The report's tables as a workbook: one sheet each, amounts as numbers, and an incomplete
+    // report's reason on every sheet and in the file's comments.
+    void dayReportXlsx()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("read back with Debian's Python (openpyxl)");
+#endif
+        ResultTable orders;
+        const char* json = R"([{"orderId":1,"productName":"عینک","sazmanName":"آب","orderTime":"09:00",
+            "sumProductPrice":9000000000000000000,"sumMyPrice":800,"payInShop":150,"notPayInShop":50},
+            {"orderId":2,"productName":"لنز","sazmanName":"آب","orderTime":"10:00",
+            "sumProductPrice":2000,"sumMyPrice":1600,"payInShop":0,"notPayInShop":400}])";
+        LoadJsonTextIntoTable(json, QString(), &orders);
+        DayReportBuilder builder(kDay, kDay);
+        builder.addOrders(orders);
+        DayReport report = builder.finish();
+        report.complete = false;
+        report.incompleteReason = PagingTexts::RowCap(kMaxListedRows);
+        QVERIFY(DayReportXlsxName(report).endsWith(PartialFileNameMark()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"report.xlsx"_qs);
+        QVERIFY(WriteXlsx(DayReportSheets(report), path).ok);
+        QProcess python;
+        python.start(u"/usr/bin/python3"_qs, {u"-c"_qs, uR"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames, "comments": wb.properties.description,
+       "totals": [[c.value for c in r] for r in wb.worksheets[0].iter_rows()],
+       "last": [ws.cell(ws.max_row, 1).value for ws in wb.worksheets],
+       "products": [[c.value for c in r] for r in wb.worksheets[1].iter_rows(min_row=2, max_row=3)]}
+print(json.dumps(out, ensure_ascii=False))
+)"_qs, path});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(python.exitCode(), 0);
+        const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        QCOMPARE(read[u"sheets"_qs].toArray().size(), 4);
+        const QString mark = DayReportTexts::Incomplete(report);
+        QCOMPARE(read[u"comments"_qs].toString(), mark);
+        for (const QJsonValue& last : read[u"last"_qs].toArray())
+            QCOMPARE(last.toString(), mark);
+        const QJsonArray totals = read[u"totals"_qs].toArray();
+        QCOMPARE(totals[2].toArray()[0].toString(), DayReportTexts::OrderCount());
+        QCOMPARE(totals[2].toArray()[1].toInteger(), 2);
+        // A sum past a double's exact range is written as its exact digits.
+        QCOMPARE(totals[3].toArray()[1].toString(), u"9000000000000002000"_qs);
+        const QJsonArray products = read[u"products"_qs].toArray();
+        QCOMPARE(products[0].toArray()[0].toString(), u"عینک"_qs);
+        QCOMPARE(products[1].toArray()[2].toInteger(), 2000);
     }
 
     // The count beside the rows is read from the usual members, and only as a whole number.
