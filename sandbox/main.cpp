@@ -40,7 +40,7 @@ void usage(std::FILE* to)
 {
     std::fputs("usage: halvora-sandbox [--port 8765] [--db PATH] [--reset] [--published-build 1405/01/01]\n"
                "                       [--token-life 900] [--tls-cert CERT --tls-key KEY] [--version-port 8766]\n"
-               "                       [--settle-after 120] [--busy-year 58] [--demo-data]\n"
+               "                       [--settle-after 120] [--release-dir DIR] [--busy-year 58] [--demo-data]\n"
                "  --port N            port of the web service on 127.0.0.1 (0 = any free port)\n"
                "  --db PATH           database file (default: $XDG_DATA_HOME/halvora-sandbox/sandbox.db)\n"
                "  --reset             re-create the database and seed the demo data again\n"
@@ -48,6 +48,8 @@ void usage(std::FILE* to)
                "  --token-life N      life of an access token in seconds\n"
                "  --tls-cert, --tls-key  serve HTTPS with this certificate and key (PEM)\n"
                "  --version-port N    plain-HTTP port for the version file (0 = off)\n"
+               "  --release-dir DIR   serve DIR's files (release.json, its .minisig, the installer) at\n"
+               "                      /app/Halvora/Quillon/stable/<file> on the main listener\n"
                "  --settle-after N    a settlement request counts as settled N seconds after it was filed\n"
                "                      (0 = only POST /sandbox/settlements/close settles it)\n"
                "  --busy-year N       when seeding (a new database or --reset): N more final orders on each of\n"
@@ -104,6 +106,8 @@ int main(int argc, char** argv)
             options.reset = true;
         } else if (arg == "--published-build") {
             options.publishedBuild = value();
+        } else if (arg == "--release-dir") {
+            options.releaseDir = value();
         } else if (arg == "--tls-cert") {
             options.tlsCert = value();
         } else if (arg == "--tls-key") {

@@ -37,4 +37,24 @@ expect_day(1765584000)
 set(ENV{SOURCE_DATE_EPOCH} 1700000000)
 generate(1765584600)
 expect_day(1699920000)
+
+# The release version beside it: the Solar date of the same day and the build number, in the
+# version file and the resources' header.
+unset(ENV{SOURCE_DATE_EPOCH})
+foreach(case "1616284800;1400/01/01" "1742428800;1403/12/30" "1742515200;1404/01/01" "1765584000;1404/09/22"
+             "1773964800;1404/12/29" "1774051200;1405/01/01" "1797120000;1405/09/22")
+  list(GET case 0 now)
+  list(GET case 1 expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out} -DFIXED_EPOCH= -DNOW=${now} -DBUILD_NUMBER=3
+                          -DVERSION_FILE=${WORK}/version.txt -DVERSION_HEADER=${WORK}/ReleaseVersion.h -P ${SCRIPT}
+                  RESULT_VARIABLE rc)
+  file(READ "${WORK}/version.txt" version)
+  if(NOT rc EQUAL 0 OR NOT version STREQUAL "${expected}.3\n")
+    message(FATAL_ERROR "day ${now}: expected the version ${expected}.3, got '${version}' (${rc})")
+  endif()
+endforeach()
+file(READ "${WORK}/ReleaseVersion.h" header)
+if(NOT header MATCHES "QUILLON_RELEASE_NUMBERS 1405,9,22,3\n" OR NOT header MATCHES "QUILLON_RELEASE_TEXT \"1405/09/22.3\"")
+  message(FATAL_ERROR "the resources' header does not say 1405/09/22.3:\n${header}")
+endif()
 message(STATUS "build date follows the build")

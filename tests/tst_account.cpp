@@ -328,12 +328,14 @@ private slots:
         QVERIFY(m_s->storeRefreshToken(kShopUser));
         Session().UserName = u"before"_qs;
         Session().ShopName = u"before"_qs;
+        Session().ShopId = u"before"_qs;
         m_s->sandbox.failNext("GetUserInfo", status, {}, body.toStdString());
         QString error;
         QCOMPARE(TLib::Api_GetUserInfo(error), result);
         QCOMPARE(error, message);
         QCOMPARE(Session().UserName, result ? u"N"_qs : u"before"_qs);
         QCOMPARE(Session().ShopName, result ? u"S"_qs : u"before"_qs);
+        QCOMPARE(Session().ShopId, result ? u"9"_qs : u"before"_qs);   // the drawer's closings are kept by it
     }
 
     void userInfoConversionErrors_data()

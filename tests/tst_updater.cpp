@@ -5,8 +5,10 @@
 // tests/fixtures/release holds the test-only key pair and a manifest signed by minisign itself:
 //   minisign -S -W -s test-only-release.key -m sample-manifest.json -t "timestamp:1765612800 file:sample-manifest.json hashed"
 //   minisign -S -l -W -s test-only-release.key -m sample-manifest.json -x sample-manifest.json.legacy.minisig -t legacy
+#include "InstallSystem.h"
 #include "MinisignSignature.h"
 #include "ReleaseDownload.h"
+#include "ReleaseInstall.h"
 #include "ReleaseManifest.h"
 #include "ReleaseSigner.h"
 #include "ReleaseVersion.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -87,6 +90,12 @@ private slots:
     void releaseRun_data();
     void releaseRun();
     void cancelDuringTransfer();
+
+    void releaseScript();
+
+    void install_data();
+    void install();
+    void elevationRefused();
 
 private:
     QuillonTest::TempSettingsHome m_home;
@@ -311,12 +320,14 @@ void TestUpdater::releaseRun()
     if (trustKey)
         settings.trustedKeys = {testKey()};
     settings.folder = folder.path();
-    settings.inactivityMs = 800;
+    // Short only where the silence is the case: a TLS handshake under Wine on a busy machine
+    // takes longer than the silent row's limit.
+    settings.inactivityMs = serving == Silent ? 800 : 20000;
     settings.now = kNow;
     ReleaseDownload download(settings);
     QSignalSpy finished(&download, &ReleaseDownload::finished);
     download.start();
-    QVERIFY(finished.count() == 1 || finished.wait(15000));
+    QVERIFY(finished.count() == 1 || finished.wait(60000));
     QCOMPARE(finished.count(), 1);
 
     const ReleaseResult& result = download.result();
@@ -383,6 +394,203 @@ void TestUpdater::cancelDuringTransfer()
     QCOMPARE(int(download.result().outcome), int(ReleaseOutcome::Canceled));
     QCOMPARE(download.result().message, UpdaterTexts::Canceled());
     QVERIFY(!download.isRunning());
+}
+
+// scripts/release, given a build's installer and version file and the test key, makes a manifest
+// the updater's own parser and verifier accept, naming the installer it copied out.
+void TestUpdater::releaseScript()
+{
+#ifdef Q_OS_WIN
+    QSKIP("scripts/release is a shell script run on the build machine");
+#else
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("src"))));
+    QFile version(dir.filePath(QStringLiteral("src/version.txt")));
+    QVERIFY(version.open(QIODevice::WriteOnly));
+    version.write("1405/09/22.2\n");
+    version.close();
+    const QByteArray installer = installerBytes();
+    QFile setup(dir.filePath(QStringLiteral("Quillon-Setup.exe")));
+    QVERIFY(setup.open(QIODevice::WriteOnly));
+    setup.write(installer);
+    setup.close();
+
+    QProcess release;
+    release.setProcessChannelMode(QProcess::ForwardedChannels);
+    release.start(QStringLiteral("bash"), {qEnvironmentVariable("QUILLON_SOURCE_DIR") + QStringLiteral("/scripts/release"),
+                                           QStringLiteral("--key"), fixture(QStringLiteral("release/test-only-release.key")),
+                                           QStringLiteral("--build"), dir.path(), QStringLiteral("--days"), QStringLiteral("30"),
+                                           QStringLiteral("--released"), QStringLiteral("2026-12-13T08:00:00Z")});
+    QVERIFY(release.waitForFinished(30000));
+    QCOMPARE(release.exitCode(), 0);
+
+    const QDir out(dir.filePath(QStringLiteral("release")));
+    QFile manifestFile(out.filePath(QStringLiteral("release.json")));
+    QFile signatureFile(out.filePath(QStringLiteral("release.json.minisig")));
+    QFile published(out.filePath(QStringLiteral("version.txt")));
+    QVERIFY(manifestFile.open(QIODevice::ReadOnly) && signatureFile.open(QIODevice::ReadOnly) && published.open(QIODevice::ReadOnly));
+    const QByteArray manifestBytes = manifestFile.readAll();
+    QCOMPARE(VerifyMinisign(manifestBytes, signatureFile.readAll(), {testKey()}), SignatureCheck::Valid);
+    const ManifestParse parsed = ParseReleaseManifest(manifestBytes);
+    QVERIFY2(parsed.manifest, qPrintable(parsed.error));
+    const ReleaseManifest& m = *parsed.manifest;
+    QCOMPARE(m.product, QStringLiteral("Quillon"));
+    QCOMPARE(m.channel, QStringLiteral("stable"));
+    QCOMPARE(m.version.toString(), QStringLiteral("1405/09/22.2"));
+    QCOMPARE(m.buildDate, QStringLiteral("1405/09/22"));
+    QCOMPARE(m.installer, QStringLiteral("Quillon-Setup-1405-09-22.2.exe"));
+    QCOMPARE(m.size, installer.size());
+    QCOMPARE(m.sha256, QCryptographicHash::hash(installer, QCryptographicHash::Sha256));
+    QCOMPARE(m.released, QDateTime(QDate(2026, 12, 13), QTime(8, 0), Qt::UTC));
+    QCOMPARE(m.expires, QDateTime(QDate(2027, 1, 12), QTime(8, 0), Qt::UTC));
+    QFile copied(out.filePath(m.installer));
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), installer);
+    // The version file announces the build date, as Quillon compares it with its own.
+    QCOMPARE(published.readAll(), QByteArray("1405/09/22\n"));
+#endif
+}
+
+// The installation step with a stand-in installer: a shell script given the installer's
+// arguments, which writes the version file into the "/D=" folder, fails, or hangs. Quillon is a
+// copy of sleep named as Quillon's program in the installation folder.
+void TestUpdater::install_data()
+{
+    QTest::addColumn<QString>("script");          // what the stand-in installer does
+    QTest::addColumn<int>("quillonRunsMs");       // Quillon still running for this long; 0 not at all
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("installedAfter");
+    const QString next = QStringLiteral("1405/10/01.1");
+    QTest::newRow("installs the release") << QStringLiteral(R"(printf '1405/10/01.1\n' > "$dir/version.txt")") << 0
+                                          << int(InstallOutcome::Installed) << UpdaterTexts::Installed(next) << next;
+    QTest::newRow("Quillon closes after a moment") << QStringLiteral(R"(printf '1405/10/01.1\n' > "$dir/version.txt")") << 600
+                                                   << int(InstallOutcome::Installed) << UpdaterTexts::Installed(next) << next;
+    QTest::newRow("Quillon does not close") << QStringLiteral(R"(printf '1405/10/01.1\n' > "$dir/version.txt")") << 30000
+                                            << int(InstallOutcome::QuillonStillRunning) << UpdaterTexts::QuillonStillRunning()
+                                            << kInstalled;
+    QTest::newRow("installer fails") << QStringLiteral("exit 3") << 0 << int(InstallOutcome::InstallerFailed)
+                                     << UpdaterTexts::InstallerFailed(3) << kInstalled;
+    QTest::newRow("installer leaves another version") << QStringLiteral(R"(printf '1405/09/30.1\n' > "$dir/version.txt")") << 0
+                                                      << int(InstallOutcome::WrongVersion)
+                                                      << UpdaterTexts::WrongVersion(QStringLiteral("1405/09/30.1"), next)
+                                                      << QStringLiteral("1405/09/30.1");
+    QTest::newRow("installer never ends") << QStringLiteral("sleep 30") << 0 << int(InstallOutcome::InstallerTimedOut)
+                                          << UpdaterTexts::InstallerTimedOut(1) << kInstalled;
+}
+
+void TestUpdater::install()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the stand-in installer is a shell script; Windows installs are shown by scripts/windows --demo");
+#else
+    QFETCH(QString, script);
+    QFETCH(int, quillonRunsMs);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+    QFETCH(QString, installedAfter);
+
+    QTemporaryDir dir;
+    const QString programDir = dir.filePath(QStringLiteral("Quillon"));
+    QVERIFY(QDir().mkpath(programDir));
+    QFile version(QDir(programDir).filePath(QStringLiteral("version.txt")));
+    QVERIFY(version.open(QIODevice::WriteOnly));
+    version.write(kInstalled.toLatin1() + '\n');
+    version.close();
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), QuillonProgramPath(programDir)));
+    QProcess quillon;
+    if (quillonRunsMs > 0) {
+        quillon.start(QuillonProgramPath(programDir), {QString::number(quillonRunsMs / 1000.0)});
+        QVERIFY(quillon.waitForStarted());
+    }
+
+    const QString installer = dir.filePath(QStringLiteral("Quillon-Setup.sh"));
+    QFile f(installer);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nfor a; do echo \"$a\" >> \"$0.args\"; case \"$a\" in /D=*) dir=\"${a#/D=}\" ;; esac; done\n");
+    f.write(script.toUtf8() + '\n');
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+
+    ReleaseInstallSettings settings;
+    settings.programDir = programDir;
+    settings.installerPath = installer;
+    settings.expected = *ReleaseVersion::parse(QStringLiteral("1405/10/01.1"));
+    settings.exitWaitMs = 3000;
+    settings.installerWaitMs = 1500;
+    ReleaseInstall run(settings, PlatformInstallSystem());
+    QSignalSpy steps(&run, &ReleaseInstall::stepChanged);
+    QSignalSpy finished(&run, &ReleaseInstall::finished);
+    run.start();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(run.result().message, message);
+    QCOMPARE(int(run.result().outcome), outcome);
+    QCOMPARE(steps.value(0).value(0).toString(), UpdaterTexts::WaitingForQuillon());
+    if (outcome != int(InstallOutcome::QuillonStillRunning)) {
+        QCOMPARE(steps.value(1).value(0).toString(), UpdaterTexts::Installing());
+        // Silent, per user, into the installation's own folder.
+        QFile args(installer + QStringLiteral(".args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()), QStringLiteral("/S\n/D=%1\n").arg(programDir));
+    } else {
+        QVERIFY(!QFile::exists(installer + QStringLiteral(".args")));   // never run while Quillon runs
+    }
+    QCOMPARE(ReadVersionFile(programDir).value_or(ReleaseVersion{}).toString(), installedAfter);
+    quillon.kill();
+    quillon.waitForFinished();
+#endif
+}
+
+namespace {
+
+// Asks for nothing of the system: Quillon is closed, and the installer run is refused when it
+// needs elevation, as Windows does when the user says no to the administrator prompt.
+class RefusingSystem final : public InstallSystem {
+public:
+    bool programRunning(const QString&) override { return false; }
+    InstallerRun runInstaller(const QString&, const QStringList& arguments, bool elevate, int) override
+    {
+        seenArguments = arguments;
+        askedElevation = elevate;
+        InstallerRun run;
+        run.status = elevate ? InstallerRun::Status::ElevationRefused : InstallerRun::Status::Finished;
+        run.exitCode = 0;
+        return run;
+    }
+    std::optional<ReleaseVersion> installedVersion(const QString&) override { return ReleaseVersion::parse(kInstalled); }
+    QStringList seenArguments;
+    bool askedElevation = false;
+};
+
+} // namespace
+
+// A per-machine installation is updated with the installer run as administrator; a refusal
+// ends the update with its own message and the installed version untouched.
+void TestUpdater::elevationRefused()
+{
+    QTemporaryDir dir;
+    QFile marker(dir.filePath(QString::fromLatin1(kMachineScopeFileName)));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QVERIFY(IsPerMachineInstallation(dir.path()));
+    ReleaseInstallSettings settings;
+    settings.programDir = dir.path();
+    settings.installerPath = dir.filePath(QStringLiteral("Quillon-Setup.exe"));
+    settings.expected = *ReleaseVersion::parse(QStringLiteral("1405/10/01.1"));
+    RefusingSystem system;
+    const InstallResult result = ReleaseInstall::Run(settings, system);
+    QCOMPARE(int(result.outcome), int(InstallOutcome::ElevationRefused));
+    QCOMPARE(result.message, UpdaterTexts::ElevationRefused());
+    QVERIFY(system.askedElevation);
+    QCOMPARE(system.seenArguments, (QStringList{QStringLiteral("/S"), QStringLiteral("/ALLUSERS"),
+                                                QStringLiteral("/D=") + QDir::toNativeSeparators(dir.path())}));
+    QVERIFY(result.perMachine);
+
+    // The same folder without the marker is a per-user installation: no elevation asked.
+    QVERIFY(QFile::remove(marker.fileName()));
+    RefusingSystem perUser;
+    QCOMPARE(int(ReleaseInstall::Run(settings, perUser).outcome), int(InstallOutcome::WrongVersion));
+    QVERIFY(!perUser.askedElevation);
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)

@@ -100,6 +100,7 @@ void Sandbox::start()
     d->addSettlementRoutes(*d->server);
     d->addFaultRoutes(*d->server);
     d->addDemoDataRoute(*d->server);
+    d->addReleaseRoutes(*d->server);
     try {
         d->boundPort = listenOn(*d->server, d->opt.port, d->serverThread);
         if (d->opt.versionPort) {

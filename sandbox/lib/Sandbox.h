@@ -33,6 +33,7 @@ struct Options {
     std::string dbPath;              // empty: a private in-memory database
     bool reset = false;              // drop everything and seed afresh
     std::string publishedBuild = "1405/01/01"; // body of the version file
+    std::string releaseDir;          // release files served as Quillon's stable channel; empty: none
     int tokenLifeSeconds = 900;      // life of an access token
     std::string tlsCert;             // both set: the main listener speaks HTTPS
     std::string tlsKey;

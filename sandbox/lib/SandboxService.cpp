@@ -154,7 +154,13 @@ void Service::logLine(const Req& req, const Res& res)
     if (!opt.console)
         return;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - requestStart()).count();
-    say(nowStamp() + " " + req.method + " " + req.path + " " + std::to_string(res.status) + " " + std::to_string(ms) + " ms");
+    // A resumed download says where it resumed; a streamed file how long it is.
+    std::string extra;
+    if (req.has_header("Range"))
+        extra += " (" + req.get_header_value("Range") + ")";
+    if (res.content_length_ > 0)
+        extra += (req.has_header("Range") ? " of " : " ") + std::to_string(res.content_length_) + " bytes";
+    say(nowStamp() + " " + req.method + " " + req.path + " " + std::to_string(res.status) + " " + std::to_string(ms) + " ms" + extra);
 }
 
 } // namespace halvora::sandbox

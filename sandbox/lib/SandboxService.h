@@ -120,6 +120,8 @@ struct Service {
     void addFaultRoutes(httplib::Server& s);
     // VersionFile.cpp: the version file, on the main listener and on a listener of its own.
     void addVersionFileRoute(httplib::Server& s);
+    // ReleaseFiles.cpp: the release manifest, its signature and the installer (--release-dir).
+    void addReleaseRoutes(httplib::Server& s);
     // DemoData.cpp: the listing of the demo data, in-process and over HTTP.
     std::string demoText();
     void addDemoDataRoute(httplib::Server& s);

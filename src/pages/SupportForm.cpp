@@ -2,6 +2,7 @@
 #include "pages/PageFrame.h"
 
 #include "BuildConfig.h"
+#include "app/Diagnostics.h"
 #include "app/widgets/ActionButton.h"
 
 
@@ -41,6 +42,9 @@ TSupportForm::TSupportForm(QWidget* parent) : Quillon::TPageForm(parent)
     aReturn = new QAction(QStringLiteral("بازگشت"), this);
     aReturn->setObjectName(QStringLiteral("aReturn"));
     Quillon::OnTriggered(aReturn, [this] { aReturnExecute(); });
+    aSaveDiagnostics = new QAction(QStringLiteral("ذخیره گزارش فنی"), this);
+    aSaveDiagnostics->setObjectName(QStringLiteral("aSaveDiagnostics"));
+    Quillon::OnTriggered(aSaveDiagnostics, [this] { aSaveDiagnosticsExecute(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -67,7 +71,13 @@ TSupportForm::TSupportForm(QWidget* parent) : Quillon::TPageForm(parent)
     QFont contactFont = ContactLabel->font();
     contactFont.setPointSize(11);
     ContactLabel->setFont(contactFont);
-    middleLayout->addWidget(ContactLabel);
+    middleLayout->addWidget(ContactLabel, 1);
+    DiagnosticsButton = new Quillon::ActionButton(aSaveDiagnostics, middle);
+    DiagnosticsButton->setObjectName(QStringLiteral("DiagnosticsButton"));
+    auto* diagnosticsRow = new QHBoxLayout;
+    diagnosticsRow->addWidget(DiagnosticsButton); // right to left: at the right edge
+    diagnosticsRow->addStretch(1);
+    middleLayout->addLayout(diagnosticsRow);
     layout->addWidget(middle, 1);
 
     Button1 = Quillon::AddReturnStrip(layout, this, aReturn, QStringLiteral("Button1"));
@@ -91,3 +101,5 @@ QString TSupportForm::ContactText()
 }
 
 void TSupportForm::aReturnExecute() { ReturnHome(); }
+
+void TSupportForm::aSaveDiagnosticsExecute() { Quillon::SaveDiagnosticsReport(window()); }

@@ -386,10 +386,12 @@ bool Api_GetUserInfo(QString& errormessage)
                 errormessage = QStringLiteral("شماره وارد شده مربوط به کاربر هیچ فروشگاهی نیست");
                 return false;
             }
-            requireWholeNumber(answer, "userId");
-            requireWholeNumber(answer, "shopId");
+            const qint32 userId = requireWholeNumber(answer, "userId");
+            const qint32 shopId = requireWholeNumber(answer, "shopId");
             Session().UserName = name;
             Session().ShopName = shopName;
+            Session().UserId = QString::number(userId);
+            Session().ShopId = QString::number(shopId);
             return true;
         }
         if (a.status == 401 || a.status == 403) {

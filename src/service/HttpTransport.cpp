@@ -2,9 +2,11 @@
 #include "service/ExtraAuthority.h"
 #include "service/JsonMapping.h"
 #include "service/Logging.h"
+#include "service/RequestLog.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -252,6 +254,8 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     } inFlight{state.inFlight};
     if (timeoutMs <= 0)
         timeoutMs = ApiTimeoutMs();
+    QElapsedTimer elapsed; // for the request's log line
+    elapsed.start();
 
     QNetworkRequest request{QUrl(url, QUrl::TolerantMode)};
     // HTTP/1.1 only: an HTTP/2 answer has no reason phrase, and the error texts show the status
@@ -335,8 +339,10 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     if (result.networkError != QNetworkReply::NoError)
         result.networkErrorText = reply->errorString();
 
-    qCDebug(lcTransport) << verb << QUrl(url).path() << "->" << result.status
-                    << (result.timedOut ? "timed out" : "") << result.networkError;
+    // Every request, with its address masked; never its headers or bodies.
+    qCInfo(lcTransport).noquote() << RequestLogText({verb, url, result.status, elapsed.elapsed(), body ? body->size() : 0,
+                                                     result.body.size(), result.timedOut, result.tooLarge,
+                                                     result.networkError});
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "service/Logging.h"
 
-// The transport logs every request at debug level; those stay off unless asked for.
+// Every request is an info message (it reaches the log file); debug messages stay off unless asked for.
 Q_LOGGING_CATEGORY(lcTransport, "quillon.transport", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcAccount, "quillon.account")
 Q_LOGGING_CATEGORY(lcMapping, "quillon.mapping")

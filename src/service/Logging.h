@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
-// Requests and their outcomes (method, path and status; debug messages are off by default).
+// Requests and their outcomes: one line each (service/RequestLog.h); debug messages are off by default.
 Q_DECLARE_LOGGING_CATEGORY(lcTransport)
 // Sign-in, one-time codes, access tokens and the user's information.
 Q_DECLARE_LOGGING_CATEGORY(lcAccount)

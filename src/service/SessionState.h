@@ -13,6 +13,9 @@ struct SessionState {
     QString AccessTokenExpiry;  // "hh:nn:ss" after which the access token is renewed
     QString UserName;
     QString ShopName;
+    QString UserId;             // "userId" and "shopId" of the user information, as whole numbers
+    QString ShopId;             // in text; they key the user's preferences and
+                                // the drawer's closings
     bool DimOnModal = true;
 };
 

@@ -6,10 +6,14 @@ QString FetchingManifest() { return QStringLiteral("در حال بررسی نس�
 QString Downloading() { return QStringLiteral("در حال دریافت نسخهٔ جدید..."); }
 QString Verifying() { return QStringLiteral("در حال بررسی درستی فایل دریافت‌شده..."); }
 
-QString InstallNotAvailable()
+QString Preparing() { return QStringLiteral("در حال آماده‌سازی به‌روزرسانی..."); }
+QString WaitingForQuillon() { return QStringLiteral("در انتظار بسته شدن Quillon..."); }
+QString Installing() { return QStringLiteral("در حال نصب نسخهٔ جدید..."); }
+QString InstallingElevated()
 {
-    return QStringLiteral("نصب خودکار آن هنوز از این برنامه ممکن نیست؛ Quillon با نسخهٔ فعلی دوباره باز می‌شود.");
+    return QStringLiteral("در حال نصب نسخهٔ جدید برای همهٔ کاربران؛ ویندوز برای آن اجازهٔ مدیر سیستم می‌خواهد...");
 }
+
 QString Ready() { return QStringLiteral("نسخهٔ جدید دریافت و بررسی شد و آمادهٔ نصب است"); }
 QString AlreadyInstalled()
 {
@@ -77,5 +81,33 @@ QString DiskError(const QString& detail)
 {
     return QStringLiteral("فایل نسخهٔ جدید روی این رایانه نوشته نشد (%1)").arg(detail);
 }
+
+QString Installed(const QString& version)
+{
+    return QStringLiteral("نسخهٔ %1 نصب شد؛ برنامه دوباره اجرا می‌شود").arg(version);
+}
+QString QuillonStillRunning()
+{
+    return QStringLiteral("برنامهٔ Quillon هنوز باز است و نسخهٔ جدید روی آن نصب نمی‌شود؛ لطفاً بعداً دوباره تلاش کنید");
+}
+QString ElevationRefused()
+{
+    return QStringLiteral("این برنامه برای همهٔ کاربران نصب شده و نصب نسخهٔ جدید آن اجازهٔ مدیر سیستم می‌خواهد که داده نشد؛ "
+                          "لطفاً با مدیر سیستم تماس بگیرید");
+}
+QString InstallerNotStarted() { return QStringLiteral("برنامهٔ نصب نسخهٔ جدید اجرا نشد"); }
+QString InstallerFailed(int exitCode)
+{
+    return QStringLiteral("نصب نسخهٔ جدید کامل نشد (کد %1)").arg(exitCode);
+}
+QString InstallerTimedOut(int minutes)
+{
+    return QStringLiteral("نصب نسخهٔ جدید پس از %1 دقیقه تمام نشد و متوقف شد").arg(minutes);
+}
+QString WrongVersion(const QString& found, const QString& expected)
+{
+    return QStringLiteral("پس از نصب، نسخهٔ %1 به جای نسخهٔ %2 روی رایانه است؛ به‌روزرسانی انجام نشد").arg(found, expected);
+}
+QString PreviousVersionKept() { return QStringLiteral("نسخهٔ فعلی برنامه بدون تغییر باقی ماند و دوباره اجرا می‌شود."); }
 
 } // namespace Quillon::UpdaterTexts

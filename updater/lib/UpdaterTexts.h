@@ -9,11 +9,14 @@ namespace Quillon::UpdaterTexts {
 QString FetchingManifest();
 QString Downloading();
 QString Verifying();
+QString Preparing();
+QString WaitingForQuillon();
+QString Installing();
+QString InstallingElevated();
 
 // Outcomes.
 QString Ready();
 QString AlreadyInstalled();
-QString InstallNotAvailable();
 QString Canceled();
 QString NoTrustedKey();
 QString BadSignature();
@@ -34,5 +37,16 @@ QString TooLarge();
 QString SizeMismatch();
 QString HashMismatch();
 QString DiskError(const QString& detail);
+
+// Installation.
+QString Installed(const QString& version);
+QString QuillonStillRunning();
+QString ElevationRefused();
+QString InstallerNotStarted();
+QString InstallerFailed(int exitCode);
+QString InstallerTimedOut(int minutes);
+QString WrongVersion(const QString& found, const QString& expected);
+// Added below any failure: the previous version stays and is started again.
+QString PreviousVersionKept();
 
 } // namespace Quillon::UpdaterTexts

@@ -1,6 +1,5 @@
 #include "app/export/ListPreferences.h"
 
-#include "service/SessionState.h"
 #include "service/UserSettings.h"
 
 #include <QSettings>
@@ -9,15 +8,15 @@ namespace Quillon {
 
 namespace {
 
-// "Users/<user>/Lists/<list>/<name>" for the signed-in user.
+// "<user's group>/Lists/<list>/<name>" for the signed-in user.
 QString listKey(const QString& list, const QString& name)
 {
-    return UserSettingsGroup(Session().UserName) + QStringLiteral("/Lists/") + list + QLatin1Char('/') + name;
+    return UserPreferencesGroup() + QStringLiteral("/Lists/") + list + QLatin1Char('/') + name;
 }
 
 QString userKey(const QString& name)
 {
-    return UserSettingsGroup(Session().UserName) + QLatin1Char('/') + name;
+    return UserPreferencesGroup() + QLatin1Char('/') + name;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// What the list pages remember for the signed-in user between sessions, in the settings:
+// What the list pages remember for the signed-in user between sessions, in the settings (under
+// the user's and the shop's ids, see UserPreferencesGroup):
 // each list's column order and widths (by field name, so a changed column set still finds its
 // columns), each list's last date range, and the folder of the last export. Preferences only:
 // a store that cannot be read or written leaves the defaults and is never reported.

@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QTextOption>
 
+#include <algorithm>
+
 
 namespace Quillon {
 
@@ -141,10 +143,16 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
         }
     };
 
+    // The title wraps onto further lines under a long shop name; it is never cut.
     painter.setFont(font(16, true));
-    text(QRectF(left, y, width, mm(10)), Title() + (m_shopName.isEmpty() ? QString() : QStringLiteral(" — ") + m_shopName),
-         Qt::AlignHCenter);
-    y += mm(10);
+    {
+        const QString title = PaperRtl(Title() + (m_shopName.isEmpty() ? QString() : QStringLiteral(" — ") + m_shopName));
+        QTextOption wrap = PaperLine(Qt::AlignHCenter);
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const double height = std::max(mm(10), painter.boundingRect(QRectF(left, y, width, mm(200)), title, wrap).height());
+        painter.drawText(QRectF(left, y, width, height), title, wrap);
+        y += height;
+    }
     painter.setFont(font(11, false));
     text(QRectF(left, y, width, line), Range(m_report), Qt::AlignHCenter);
     y += line + mm(3);
@@ -213,20 +221,32 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
 
     // The two tables: name, count and the four sums per row.
     const double cols[] = {0.28, 0.08, 0.16, 0.16, 0.16, 0.16}; // shares of the width, right to left
+    auto cellOption = [](int column) {
+        QTextOption option = PaperLine(column == 0 ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
+    };
     auto drawRow = [&](const QStringList& cells, bool header) {
-        // Header titles may take two lines.
-        const double height = header ? line * 1.6 : line;
-        newPageIfNeeded(height);
         painter.setFont(font(header ? 8 : 9, header));
+        // A row grows to hold its longest cell (a long name wraps); header titles take two lines.
+        double height = header ? line * 1.6 : line;
+        {
+            double right = left + width;
+            for (int i = 0; i < cells.size(); ++i) {
+                const double w = width * cols[i];
+                const QRectF cell = QRectF(right - w, y, w, mm(200)).adjusted(mm(1), 0, -mm(1), 0);
+                height = std::max(height, painter.boundingRect(cell, PaperRtl(cells[i]), cellOption(i)).height() + mm(2));
+                right -= w;
+            }
+        }
+        newPageIfNeeded(height);
         if (header)
             painter.fillRect(QRectF(left, y, width, height), QColor(0xE4, 0xE4, 0xE4));
         double right = left + width;
         for (int i = 0; i < cells.size(); ++i) {
             const double w = width * cols[i];
             const QRectF cell = QRectF(right - w, y, w, height).adjusted(mm(1), 0, -mm(1), 0);
-            QTextOption option = PaperLine(i == 0 ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignHCenter);
-            option.setWrapMode(QTextOption::WordWrap);
-            painter.drawText(cell, PaperRtl(cells[i]), option);
+            painter.drawText(cell, PaperRtl(cells[i]), cellOption(i));
             right -= w;
         }
         painter.save();

@@ -9,6 +9,7 @@
 #include "app/widgets/SolarDatePicker.h"
 #include "pages/dayreport/DayReportChart.h"
 #include "pages/dayreport/DayReportDocument.h"
+#include "pages/dayreport/DrawerCloseForm.h"
 #include "pages/PageFrame.h"
 
 #include "service/SessionState.h"
@@ -90,6 +91,9 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     OnTriggered(aSavePdf, [this] { aSavePdfExecute(); });
     OnTriggered(aSaveXlsx, [this] { aSaveXlsxExecute(); });
     OnTriggered(aReturn, [this] { aReturnExecute(); });
+    aCloseDrawer = new QAction(DrawerTexts::Title(), this);
+    aCloseDrawer->setObjectName(QStringLiteral("aCloseDrawer"));
+    OnTriggered(aCloseDrawer, [this] { aCloseDrawerExecute(); });
 
     const ListPageFrame frame = BuildListPageFrame(this, aReturn, DayReportTexts::Title());
 
@@ -108,7 +112,8 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     bar->addWidget(DateEdit2);
     bar->addSpacing(12);
     for (auto [action, name] : {std::pair{aRefresh, "RefreshButton"}, std::pair{aPrint, "PrintButton"},
-                                std::pair{aSavePdf, "SavePdfButton"}, std::pair{aSaveXlsx, "SaveXlsxButton"}}) {
+                                std::pair{aSavePdf, "SavePdfButton"}, std::pair{aSaveXlsx, "SaveXlsxButton"},
+                                std::pair{aCloseDrawer, "CloseDrawerButton"}}) {
         auto* button = new ActionButton(action, filters);
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumWidth(90);
@@ -213,6 +218,7 @@ void TDayReportForm::clear()
     aPrint->setEnabled(false);
     aSavePdf->setEnabled(false);
     aSaveXlsx->setEnabled(false);
+    aCloseDrawer->setVisible(false);
 }
 
 void TDayReportForm::aRefreshExecute()
@@ -257,6 +263,8 @@ void TDayReportForm::showReport(const DayReport& report)
     aPrint->setEnabled(true);
     aSavePdf->setEnabled(true);
     aSaveXlsx->setEnabled(true);
+    // A drawer is closed only on whole figures.
+    aCloseDrawer->setVisible(report.complete && DrawerCloseApplies(report));
 }
 
 void TDayReportForm::aPrintExecute()
@@ -281,3 +289,16 @@ void TDayReportForm::aSaveXlsxExecute()
 }
 
 void TDayReportForm::aReturnExecute() { ReturnHome(); }
+
+void TDayReportForm::aCloseDrawerExecute()
+{
+    // The drawer is counted against the figures of this moment: orders made since the report
+    // was shown count too.
+    aRefreshExecute();
+    if (!m_report || !DrawerCloseApplies(*m_report))
+        return;
+    TDrawerCloseForm dialog(m_report->total.paidAtShop, m_report->cashReceipts,
+                            DrawerShopKey(Session().ShopId, Session().ShopName), Session().ShopName, Session().UserName,
+                            this);
+    dialog.exec();
+}

@@ -28,6 +28,7 @@ public:
     QAction* aPrint = nullptr;     // "چاپ", Ctrl+P
     QAction* aSavePdf = nullptr;   // "ذخیره PDF"
     QAction* aSaveXlsx = nullptr;  // "خروجی اکسل": the report's tables as a workbook
+    QAction* aCloseDrawer = nullptr; // "بستن صندوق", on today's report of one day
     QAction* aReturn = nullptr;
     Quillon::SolarDatePicker* DateEdit1 = nullptr;
     Quillon::SolarDatePicker* DateEdit2 = nullptr;
@@ -50,6 +51,7 @@ public:
     void aPrintExecute();
     void aSavePdfExecute();
     void aSaveXlsxExecute();
+    void aCloseDrawerExecute();
     void aReturnExecute();
 
     // Texts of the range checks, shared with the tests.

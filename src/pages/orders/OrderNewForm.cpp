@@ -5,6 +5,7 @@
 #include "app/widgets/AmountEntry.h"
 #include "app/MessageDialog.h"
 #include "app/paper/PaperDocument.h"
+#include "app/paper/QuickPrint.h"
 #include "pages/orders/ReceiptDocument.h"
 #include "pages/orders/OrderTexts.h"
 #include "service/ApiClient.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -116,6 +118,13 @@ TOrderNewForm::TOrderNewForm(QWidget* parent) : Quillon::TPageForm(parent)
     aPrintReceipt = Quillon::MakePrintAction(this, QStringLiteral("چاپ رسید"), "aPrintReceipt");
     aPrintReceipt->setEnabled(false);
     Quillon::OnTriggered(aPrintReceipt, [this] { aPrintReceiptExecute(); });
+    aQuickPrintReceipt = Quillon::MakeQuickPrintAction(this, QStringLiteral("چاپ سریع"), "aQuickPrintReceipt");
+    aQuickPrintReceipt->setEnabled(false);
+    Quillon::OnTriggered(aQuickPrintReceipt, [this] { aQuickPrintReceiptExecute(); });
+    aReceiptPrinter = new QAction(QStringLiteral("چاپگر رسید"), this);
+    aReceiptPrinter->setObjectName(QStringLiteral("aReceiptPrinter"));
+    aReceiptPrinter->setEnabled(false);
+    Quillon::OnTriggered(aReceiptPrinter, [this] { Quillon::ChooseQuickPrinter(this); });
 
     QVBoxLayout* layout = Quillon::OrderPageLayout(this, NewOrderTitle());
     // Search strip: usable at every step.
@@ -164,9 +173,25 @@ QWidget* TOrderNewForm::buildBlankTab()
     PrintReceiptButton->setMinimumWidth(140);
     PrintReceiptButton->setAutoDefault(false);
     PrintReceiptButton->setVisible(false);
+    QuickPrintReceiptButton = new Quillon::ActionButton(aQuickPrintReceipt, TabSheet4);
+    QuickPrintReceiptButton->setObjectName(QStringLiteral("QuickPrintReceiptButton"));
+    QuickPrintReceiptButton->setMinimumWidth(140);
+    QuickPrintReceiptButton->setAutoDefault(false);
+    QuickPrintReceiptButton->setVisible(false);
+    ReceiptPrinterButton = new Quillon::ActionButton(aReceiptPrinter, TabSheet4);
+    ReceiptPrinterButton->setObjectName(QStringLiteral("ReceiptPrinterButton"));
+    ReceiptPrinterButton->setMinimumWidth(140);
+    ReceiptPrinterButton->setAutoDefault(false);
+    ReceiptPrinterButton->setVisible(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(QuickPrintReceiptButton);
+    buttons->addWidget(PrintReceiptButton);
+    buttons->addWidget(ReceiptPrinterButton);
+    buttons->addStretch(1);
     layout->addStretch(1);
     layout->addWidget(ReceiptLabel);
-    layout->addWidget(PrintReceiptButton, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
     layout->addStretch(1);
     return TabSheet4;
 }
@@ -480,9 +505,11 @@ void TOrderNewForm::aCreateOrderExecute()
     Order.fill(*OrderQuery);
     // A new order is under way: the last one's receipt is no longer the one to hand over.
     m_receipt.reset();
-    aPrintReceipt->setEnabled(false);
+    for (QAction* a : {aPrintReceipt, aQuickPrintReceipt, aReceiptPrinter})
+        a->setEnabled(false);
     ReceiptLabel->clear();
-    PrintReceiptButton->setVisible(false);
+    for (QWidget* b : {PrintReceiptButton, QuickPrintReceiptButton, ReceiptPrinterButton})
+        b->setVisible(false);
     showOnly(TabSheet3);
     // The focus goes where Enter does nothing to money: the Enter that registered the order,
     // pressed once or twice more, must not confirm a payment or answer the cash question.
@@ -497,13 +524,17 @@ void TOrderNewForm::aPayOrderExecute()
         if (!TLib::Message(question, IMsgType::Warning, IMsgButton::YesNo))
             return;
     }
-    // The receipt is taken before the answer is shown, from the order the payment was for.
-    const Quillon::Receipt receipt = Quillon::ReceiptFromOrder(*OrderQuery, SazmanEdit->text(), Session().ShopName);
+    // The receipt is taken before the answer is shown, from the order the payment was for. The
+    // order becomes final with this payment: when its answer carries no time, now is its time.
+    const Quillon::Receipt receipt = Quillon::ReceiptFromOrder(*OrderQuery, SazmanEdit->text(), Session().ShopName,
+                                                               QTime::currentTime().toString(QStringLiteral("HH:mm")));
     if (!finishOrder(kApi + QStringLiteral("PayOrder?orderId=")))
         return;
     m_receipt = receipt;
-    aPrintReceipt->setEnabled(true);
-    PrintReceiptButton->setVisible(true);
+    for (QAction* a : {aPrintReceipt, aQuickPrintReceipt, aReceiptPrinter})
+        a->setEnabled(true);
+    for (QWidget* b : {PrintReceiptButton, QuickPrintReceiptButton, ReceiptPrinterButton})
+        b->setVisible(true);
     const QString number = receipt.lineText(Quillon::ReceiptTexts::OrderNumber());
     ReceiptLabel->setText(number.isEmpty() ? QStringLiteral("رسید سفارش آماده چاپ است")
                                            : QStringLiteral("رسید سفارش شماره ") + number + QStringLiteral(" آماده چاپ است"));
@@ -513,6 +544,16 @@ void TOrderNewForm::aPrintReceiptExecute()
 {
     if (m_receipt)
         Quillon::ShowPrintPreview(Quillon::ReceiptDocument(*m_receipt), this);
+}
+
+void TOrderNewForm::aQuickPrintReceiptExecute()
+{
+    if (!m_receipt)
+        return;
+    const Quillon::Receipt receipt = *m_receipt;
+    Quillon::QuickPrint(
+        [&receipt](int copy) { return std::make_unique<Quillon::ReceiptDocument>(receipt, Quillon::CopyMark(copy)); },
+        this);
 }
 
 void TOrderNewForm::aDeleteOrderExecute()

@@ -44,6 +44,10 @@ public:
     // The receipt of the order paid last on this page ("چاپ رسید", Ctrl+P); enabled once a
     // payment succeeded, until the next order is registered. Never prints by itself.
     QAction* aPrintReceipt = nullptr;
+    // The same receipt straight to the counter's receipt printer, in its copies ("چاپ سریع",
+    // Ctrl+Shift+P), and the choice of that printer ("چاپگر رسید"); enabled with aPrintReceipt.
+    QAction* aQuickPrintReceipt = nullptr;
+    QAction* aReceiptPrinter = nullptr;
 
     // Search strip.
     QLineEdit* mobileEdit = nullptr;
@@ -82,6 +86,8 @@ public:
     // Blank tab, after a payment: which order's receipt is ready and its print button.
     QLabel* ReceiptLabel = nullptr;
     Quillon::ActionButton* PrintReceiptButton = nullptr;
+    Quillon::ActionButton* QuickPrintReceiptButton = nullptr;
+    Quillon::ActionButton* ReceiptPrinterButton = nullptr;
 
     // Bottom strip.
     Quillon::ActionButton* ReturnButton = nullptr;
@@ -99,6 +105,7 @@ public:
     void aDeleteOrderExecute();
     void aReturnExecute();
     void aPrintReceiptExecute();
+    void aQuickPrintReceiptExecute();
     const std::optional<Quillon::Receipt>& lastReceipt() const { return m_receipt; }
     // The product-kind switch: amount box for a percentage product, count list otherwise.
     void ProductComboChange();

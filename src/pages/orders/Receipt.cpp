@@ -1,7 +1,10 @@
 #include "pages/orders/Receipt.h"
 
 #include "core/LenientRow.h"
+#include "core/PersianNumbers.h"
 #include "service/ResultTable.h"
+
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -14,7 +17,13 @@ QString OrderNumber() { return QStringLiteral("شماره سفارش"); }
 QString Buyer() { return QStringLiteral("خریدار"); }
 QString Organisation() { return QStringLiteral("سازمان"); }
 QString Product() { return QStringLiteral("خدمت"); }
+QString Time() { return QStringLiteral("ساعت سفارش"); }
 QString Count() { return QStringLiteral("تعداد"); }
+QString UnitPrice() { return QStringLiteral("قیمت واحد"); }
+QString Duplicate() { return QStringLiteral("المثنی"); }
+QString BuyerCopy() { return QStringLiteral("نسخه خریدار"); }
+QString ShopCopy() { return QStringLiteral("نسخه فروشگاه"); }
+QString ArchiveCopy() { return QStringLiteral("نسخه بایگانی"); }
 QString Total() { return QStringLiteral("جمع کل"); }
 QString Discount() { return QStringLiteral("تخفیف"); }
 QString OrganisationCredit() { return QStringLiteral("اعتبار سازمانی"); }
@@ -44,7 +53,21 @@ const ReceiptAmount* Receipt::amount(const QString& label) const
     return nullptr;
 }
 
+QString CopyMark(int copy)
+{
+    using namespace ReceiptTexts;
+    return copy <= 0 ? BuyerCopy() : copy == 1 ? ShopCopy() : ArchiveCopy();
+}
+
 namespace {
+
+// "14:05" from "14:05:33" or "14:05"; any other text as it came.
+QString shortTime(const QString& time)
+{
+    static const QRegularExpression clock(QStringLiteral("^(\\d{1,2}:\\d{2})(:\\d{2}(\\.\\d+)?)?$"));
+    const QRegularExpressionMatch match = clock.match(time.trimmed());
+    return match.hasMatch() ? match.captured(1) : time.trimmed();
+}
 
 void addLine(Receipt& receipt, const QString& label, const QString& text)
 {
@@ -62,10 +85,13 @@ void addAmount(Receipt& receipt, const LenientRow& row, const QString& label, co
 QString textOf(const LenientRow& row, const char* name) { return row.text(QString::fromLatin1(name)); }
 
 // The descriptive lines both sources share, in print order.
-void addCommonLines(Receipt& receipt, const LenientRow& row, const QString& organisation)
+void addCommonLines(Receipt& receipt, const LenientRow& row, const QString& organisation,
+                    const QString& fallbackTime = {})
 {
     using namespace ReceiptTexts;
     addLine(receipt, Date(), textOf(row, "orderShamsiDate"));
+    const QString time = shortTime(textOf(row, "orderTime"));
+    addLine(receipt, Time(), time.isEmpty() ? fallbackTime : time);
     addLine(receipt, OrderNumber(), textOf(row, "orderId"));
     addLine(receipt, Buyer(), textOf(row, "personFullName"));
     addLine(receipt, Organisation(), organisation);
@@ -75,7 +101,8 @@ void addCommonLines(Receipt& receipt, const LenientRow& row, const QString& orga
 
 } // namespace
 
-Receipt ReceiptFromOrder(const ResultTable& order, const QString& organisation, const QString& fallbackShop)
+Receipt ReceiptFromOrder(const ResultTable& order, const QString& organisation, const QString& fallbackShop,
+                         const QString& fallbackTime)
 {
     using namespace ReceiptTexts;
     const LenientRow row(order, order.CurrentRow());
@@ -83,7 +110,9 @@ Receipt ReceiptFromOrder(const ResultTable& order, const QString& organisation, 
     receipt.shopName = textOf(row, "shopName");
     if (receipt.shopName.isEmpty())
         receipt.shopName = fallbackShop.trimmed();
-    addCommonLines(receipt, row, organisation.trimmed());
+    addCommonLines(receipt, row, organisation.trimmed(), fallbackTime.trimmed());
+    if (const std::optional<qint64> unit = row.amount(QStringLiteral("productPrice")))
+        addLine(receipt, UnitPrice(), PersianAmount(*unit));
     addAmount(receipt, row, Total(), "sumPrice");
     addAmount(receipt, row, Discount(), "offUse");
     addAmount(receipt, row, OrganisationCredit(), "offPrice");
@@ -99,6 +128,7 @@ Receipt ReceiptFromListRow(const ResultTable& list, int row, const QString& shop
     const LenientRow reader(list, row);
     Receipt receipt;
     receipt.shopName = shopName.trimmed();
+    receipt.duplicate = true;
     addCommonLines(receipt, reader, textOf(reader, "sazmanName"));
     addAmount(receipt, reader, InvoiceAmount(), "sumProductPrice");
     addAmount(receipt, reader, ShopShare(), "sumMyPrice");

@@ -24,8 +24,10 @@ struct ReceiptAmount {
 
 struct Receipt {
     QString shopName;
-    // Descriptive lines in print order (date, order number, buyer, organisation, product,
-    // count), only those known.
+    // Printed again later (from a list), not handed over at the sale: marked as a duplicate.
+    bool duplicate = false;
+    // Descriptive lines in print order (date, time, order number, buyer, organisation, product,
+    // count, unit price), only those known.
     QList<ReceiptLine> lines;
     QList<ReceiptAmount> amounts;
 
@@ -40,7 +42,13 @@ QString OrderNumber();
 QString Buyer();
 QString Organisation();
 QString Product();
+QString Time();
 QString Count();
+QString UnitPrice();
+QString Duplicate();   // "المثنی": the mark of a receipt printed again
+QString BuyerCopy();   // the marks of the copies printed at the counter, in print order
+QString ShopCopy();
+QString ArchiveCopy();
 QString Total();
 QString Discount();
 QString OrganisationCredit();
@@ -54,15 +62,23 @@ QString Remaining();
 QString Currency();
 } // namespace ReceiptTexts
 
+// The mark of the copy-th copy (from 0) of a receipt printed at the counter: the buyer's, the
+// shop's, then the archive's.
+QString CopyMark(int copy);
+
 // From the current row of the registered order (the new-order page's order table): its
-// "orderId", "personFullName", "shopName", "productName", "orderShamsiDate", "orderNumber" and
-// the amounts "sumPrice", "offUse", "offPrice", "vamPrice", "walletPrice", "remainPrice".
-// organisation comes from the buyer lookup; fallbackShop names the shop when the order does not.
-Receipt ReceiptFromOrder(const ResultTable& order, const QString& organisation, const QString& fallbackShop);
+// "orderId", "personFullName", "shopName", "productName", "orderShamsiDate", "orderTime",
+// "orderNumber" (the count), "productPrice" (the unit price) and the amounts "sumPrice",
+// "offUse", "offPrice", "vamPrice", "walletPrice", "remainPrice". organisation comes from the
+// buyer lookup; fallbackShop names the shop when the order does not, and fallbackTime ("14:05")
+// is the order's time when the order carries none.
+Receipt ReceiptFromOrder(const ResultTable& order, const QString& organisation, const QString& fallbackShop,
+                         const QString& fallbackTime = {});
 
 // From one row of the final-orders list: "orderId" when the list carries it, "personFullName",
-// "sazmanName", "productName", "orderShamsiDate", "orderNumber" and the amounts
-// "sumProductPrice", "sumMyPrice", "payInShop", "notPayInShop".
+// "sazmanName", "productName", "orderShamsiDate", "orderTime", "orderNumber" and the amounts
+// "sumProductPrice", "sumMyPrice", "payInShop", "notPayInShop". The list holds orders whose
+// receipt was handed over at the sale, so this receipt is a duplicate.
 Receipt ReceiptFromListRow(const ResultTable& list, int row, const QString& shopName);
 
 } // namespace Quillon

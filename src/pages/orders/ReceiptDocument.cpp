@@ -7,12 +7,19 @@ namespace Quillon {
 
 namespace {
 
-QList<SlipRow> rowsOf(const Receipt& receipt)
+QList<SlipRow> rowsOf(const Receipt& receipt, const QString& copyMark)
 {
     QList<SlipRow> rows;
     if (!receipt.shopName.isEmpty())
         rows.append({SlipRow::Heading, {}, receipt.shopName});
     rows.append({SlipRow::Title, {}, ReceiptTexts::Title()});
+    QStringList marks;
+    if (receipt.duplicate)
+        marks << ReceiptTexts::Duplicate();
+    if (!copyMark.isEmpty())
+        marks << copyMark;
+    if (!marks.isEmpty())
+        rows.append({SlipRow::Title, {}, marks.join(QStringLiteral(" - ")), true});
     rows.append({SlipRow::Rule, {}, {}});
     for (const ReceiptLine& line : receipt.lines)
         rows.append({SlipRow::Line, line.label, PersianDigits(line.text)});
@@ -47,11 +54,11 @@ QString ReceiptDocument::fileName() const
     return name + QStringLiteral(".pdf");
 }
 
-QPageSize ReceiptDocument::pageSize(PaperLayout layout) const { return SlipPageSize(rowsOf(m_receipt), layout); }
+QPageSize ReceiptDocument::pageSize(PaperLayout layout) const { return SlipPageSize(rowsOf(m_receipt, m_copyMark), layout); }
 
 void ReceiptDocument::paint(QPainter& painter, QPrinter&, PaperLayout layout) const
 {
-    PaintSlip(painter, rowsOf(m_receipt), layout);
+    PaintSlip(painter, rowsOf(m_receipt, m_copyMark), layout);
 }
 
 } // namespace Quillon

@@ -1,5 +1,6 @@
 // Screens of the new-order page (each of its four tabs and the cash question) and the
-// order-code page (both tabs), filled with data from the sandbox.
+// order-code page (both tabs), filled with data from the sandbox, and the receipt of an order
+// with long names on the 80 mm roll.
 #include "Screens.h"
 #include "app/widgets/ActionButton.h"
 #include "SignInFixture.h"
@@ -8,9 +9,13 @@
 
 #include "app/PageHost.h"
 #include "pages/orders/OrderNewForm.h"
+#include "pages/orders/ReceiptDocument.h"
 #include "pages/orders/RezerveNewForm.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
@@ -88,6 +93,38 @@ ScreenRegistrar rezerve(u"order code"_qs, [] {
     page->checkCodeEdit->setText(QString::fromStdString(codes.front()));
     page->aSearchOrderCode->trigger();
     stage.save(u"rezerve-order"_qs);
+});
+
+// The buyer's copy of a receipt whose shop, buyer, organisation and service names are longer
+// than a line of the roll: they wrap, and the roll is as long as they need.
+ScreenRegistrar longReceipt(u"receipt with long names"_qs, [] {
+    using namespace Quillon::ReceiptTexts;
+    Quillon::Receipt receipt;
+    receipt.shopName = u"فروشگاه بزرگ لوازم خانگی و صوتی و تصویری برادران محمدزاده شعبه مرکزی شهر تهران"_qs;
+    receipt.lines = {{Date(), u"1405/09/21"_qs},
+                     {Time(), u"14:05"_qs},
+                     {OrderNumber(), u"5123"_qs},
+                     {Buyer(), u"محمدعلی عبدالرحمان زاده کرمانشاهی نژاد اصل فرزند حسینعلی"_qs},
+                     {Organisation(), u"سازمان آب و فاضلاب استان خراسان رضوی و شرکت های وابسته به آن"_qs},
+                     {Product(), u"معاینه کامل چشم با دستگاه های تمام خودکار و ساخت عینک طبی دو کانونی با عدسی"_qs},
+                     {Count(), u"3"_qs},
+                     {UnitPrice(), u"۲٬۵۰۰٬۰۰۰"_qs}};
+    receipt.amounts = {{Total(), 7'500'000}, {Discount(), 500'000}, {CashRemainder(), 7'000'000, true}};
+    const Quillon::ReceiptDocument document(receipt, Quillon::CopyMark(0));
+    const QSizeF mm = document.pageSize(Quillon::PaperLayout::Roll80).size(QPageSize::Millimeter);
+    constexpr double kDpi = 150;
+    QImage page(QSize(qRound(mm.width() / 25.4 * kDpi), qRound(mm.height() / 25.4 * kDpi)), QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(kDpi / 0.0254));
+    page.setDotsPerMeterY(qRound(kDpi / 0.0254));
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QPrinter unused;
+        document.paint(painter, unused, Quillon::PaperLayout::Roll80);
+    }
+    QVERIFY(page.save(OutputDir(u"screens"_qs) + u"/receipt-roll-long-names.png"_qs));
 });
 
 } // namespace
