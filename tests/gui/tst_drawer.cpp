@@ -336,6 +336,7 @@ private slots:
         // A range, or another day, has no close.
         form->DateEdit1->setText(u"1405/09/20"_qs);
         server.enqueue(200, kOrders);
+        server.enqueue(200, dayPage(""));
         server.enqueue(200, kCash);
         form->aRefresh->trigger();
         QVERIFY(form->report());
