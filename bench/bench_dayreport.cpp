@@ -4,17 +4,30 @@
 //   - FetchAndSum: every page requested, parsed and summed (per product, per organisation,
 //     per day);
 //   - FetchSumAndPaintChart: the same, then the chart built and painted at 900 x 400.
+// and against the sandbox's own lists, seeded with a busy shop's year (58 final orders a day,
+// some 21,000 orders and 14,000 cash receipts in the 366 days up to today):
+//   - BusyYear: the day report of those 366 days, as the page fetches it (pages of 1,000);
+//   - BusyYearRequestsOnly: the same requests, each answer read into a table, nothing summed;
+//   - BusyYearSpecifiedPages: the report asking the specified 100 orders a page, for comparison.
+// Before them, once: the peak memory of a hostile service whose pages hold a million rows each
+// and never end (HostileMillionRowPages, the process's peak resident size before and after).
 // Figures only; nothing is asserted.
 //
 //   build/bench/bench_dayreport --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include "ScriptedServer.h"
 #include "SignInFixture.h"
 #include "TestSupport.h"
 
 #include "app/Startup.h"
 #include "pages/dayreport/DayReport.h"
 #include "pages/dayreport/DayReportChart.h"
+#include "pages/lists/CashListForm.h"
+#include "pages/lists/ListFilters.h"
+#include "pages/lists/OrderListForm.h"
+#include "service/ApiClient.h"
+#include "service/SessionState.h"
 #include "service/ResultTable.h"
 
 #include <QApplication>
@@ -22,7 +35,10 @@
 #include <QLoggingCategory>
 #include <QPainter>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,9 +87,16 @@ std::string cashPage(int first, int count)
     return s + R"(],"totalCount":)" + std::to_string(kReceipts) + '}';
 }
 
+sb::Options busyYearOptions()
+{
+    sb::Options o = QuillonTest::SignInSandboxOptions();
+    o.busyYearOrdersPerDay = 58;
+    return o;
+}
+
 struct Stage {
     QuillonTest::TempSettingsHome home;
-    QuillonTest::SandboxSession session;
+    QuillonTest::SandboxSession session{busyYearOptions()};
     std::vector<std::string> orderPages;
     std::vector<std::string> cashPages;
 
@@ -103,6 +126,114 @@ struct Stage {
 Stage* g_stage = nullptr;
 const SolarUtl::SolarYmd kFrom{1405, 9, 1, true};
 const SolarUtl::SolarYmd kTo{1405, 9, 30, true};
+const Quillon::DayReportFetchOptions kQuiet{-1, false};
+
+// The 366 days up to today, which the busy year fills.
+std::pair<SolarUtl::SolarYmd, SolarUtl::SolarYmd> busyYear()
+{
+    return {SolarUtl::DecodeSolarYmd(QDate::currentDate().addDays(-365)), SolarUtl::DecodeSolarYmd(QDate::currentDate())};
+}
+
+QString ymdText(const SolarUtl::SolarYmd& d) { return SolarUtl::SolarYmdToString(d.year, d.month, d.day, u'/'); }
+
+double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
+}
+
+// A service whose every page holds a million small rows with new ids: the fetch stops at the
+// row cap, within the answer size the transport takes.
+void BM_HostileMillionRowPages(benchmark::State& state)
+{
+    QuillonTest::ScriptedServer server;
+    std::atomic<int> served{0};
+    server.setResponder([&served](const QuillonTest::RecordedRequest&) {
+        const int page = served++;
+        QByteArray body;
+        body.reserve(40'000'000);
+        body += "{\"data\":[";
+        for (int i = 0; i < 1'000'000; ++i) {
+            if (i)
+                body += ',';
+            body += "{\"orderId\":" + QByteArray::number(qint64(page) * 1'000'000 + i) + ",\"sumProductPrice\":1}";
+        }
+        body += "]}";
+        QuillonTest::ScriptedAnswer a;
+        a.body = body;
+        return a;
+    });
+    const QString base = Session().BaseUrl;
+    Session().BaseUrl = server.baseUrl();
+    const double before = peakMb();
+    Quillon::DayReport report;
+    for (auto _ : state)
+        report = Quillon::FetchDayReport(kFrom, kFrom, kQuiet);
+    Session().BaseUrl = base;
+    state.counters["rows"] = report.total.orders;
+    state.counters["requests"] = report.requests;
+    state.counters["complete"] = report.complete ? 1 : 0;
+    state.counters["peak_MB_before"] = before;
+    state.counters["peak_MB_after"] = peakMb();
+}
+
+void BM_BusyYear(benchmark::State& state)
+{
+    const auto [from, to] = busyYear();
+    Quillon::DayReport report;
+    for (auto _ : state)
+        report = Quillon::FetchDayReport(from, to, kQuiet);
+    state.counters["orders"] = report.total.orders;
+    state.counters["receipts"] = report.cashReceipts;
+    state.counters["requests"] = report.requests;
+    state.counters["complete"] = report.complete ? 1 : 0;
+}
+
+void BM_BusyYearSpecifiedPages(benchmark::State& state)
+{
+    const auto [from, to] = busyYear();
+    Quillon::DayReport report;
+    for (auto _ : state)
+        report = Quillon::FetchDayReport(from, to, {-1, false, Quillon::DayReportOrdersPageSize()});
+    state.counters["orders"] = report.total.orders;
+    state.counters["requests"] = report.requests;
+}
+
+// The requests of BM_BusyYear alone: the same pages asked for and read into a table.
+void BM_BusyYearRequestsOnly(benchmark::State& state)
+{
+    const auto [from, to] = busyYear();
+    const QString fromText = ymdText(from);
+    const QString toText = ymdText(to);
+    int requests = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        requests = 0;
+        rows = 0;
+        for (int page = 1;; ++page) {
+            Quillon::ResultTable table;
+            TLib::Api_Execute(TOrderListForm::Endpoint()
+                                  + Quillon::DayReportOrdersQuery(fromText, toText, page, Quillon::DayReportAskedPageSize()),
+                              ApiMethod::GET, &table, false);
+            ++requests;
+            rows += table.RecordCount();
+            if (rows >= table.AnswerCount().value_or(0) || table.RecordCount() == 0)
+                break;
+        }
+        for (int page = 1;; ++page) {
+            Quillon::ResultTable table;
+            TLib::Api_Execute(TCashListForm::Endpoint(), ApiMethod::POST, &table, false,
+                              Quillon::CashListBody({fromText, toText, QString(), QString(), QString()}, page,
+                                                    Quillon::DayReportCashPageSize()));
+            ++requests;
+            if (table.RecordCount() < Quillon::DayReportCashPageSize())
+                break;
+        }
+    }
+    state.counters["requests"] = requests;
+    state.counters["orders"] = double(rows);
+}
 
 void BM_FetchAndSum(benchmark::State& state)
 {
@@ -111,7 +242,7 @@ void BM_FetchAndSum(benchmark::State& state)
         state.PauseTiming();
         g_stage->queueAnswers();
         state.ResumeTiming();
-        report = Quillon::FetchDayReport(kFrom, kTo);
+        report = Quillon::FetchDayReport(kFrom, kTo, kQuiet);
         benchmark::DoNotOptimize(report.total.invoice);
     }
     state.counters["orders"] = report.total.orders;
@@ -126,7 +257,7 @@ void BM_FetchSumAndPaintChart(benchmark::State& state)
         state.PauseTiming();
         g_stage->queueAnswers();
         state.ResumeTiming();
-        report = Quillon::FetchDayReport(kFrom, kTo);
+        report = Quillon::FetchDayReport(kFrom, kTo, kQuiet);
         image.fill(Qt::white);
         QPainter painter(&image);
         Quillon::PaintDayReportChart(painter, QRectF(0, 0, 900, 400), report, QApplication::font().family());
@@ -137,6 +268,10 @@ void BM_FetchSumAndPaintChart(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_HostileMillionRowPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BusyYear)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_BusyYearRequestsOnly)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_BusyYearSpecifiedPages)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_FetchAndSum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FetchSumAndPaintChart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -40,7 +40,7 @@ void usage(std::FILE* to)
 {
     std::fputs("usage: halvora-sandbox [--port 8765] [--db PATH] [--reset] [--published-build 1405/01/01]\n"
                "                       [--token-life 900] [--tls-cert CERT --tls-key KEY] [--version-port 8766]\n"
-               "                       [--settle-after 120] [--release-dir DIR] [--demo-data]\n"
+               "                       [--settle-after 120] [--release-dir DIR] [--busy-year 58] [--demo-data]\n"
                "  --port N            port of the web service on 127.0.0.1 (0 = any free port)\n"
                "  --db PATH           database file (default: $XDG_DATA_HOME/halvora-sandbox/sandbox.db)\n"
                "  --reset             re-create the database and seed the demo data again\n"
@@ -52,6 +52,8 @@ void usage(std::FILE* to)
                "                      /app/Halvora/Quillon/stable/<file> on the main listener\n"
                "  --settle-after N    a settlement request counts as settled N seconds after it was filed\n"
                "                      (0 = only POST /sandbox/settlements/close settles it)\n"
+               "  --busy-year N       when seeding (a new database or --reset): N more final orders on each of\n"
+               "                      the 365 days before today (58 gives a busy shop's year, some 21,000)\n"
                "  --demo-data         print the demo data of the database (users, buyers, order codes, products,\n"
                "                      final orders by month, today's orders by hour), then exit\n",
                to);
@@ -110,6 +112,9 @@ int main(int argc, char** argv)
             options.tlsCert = value();
         } else if (arg == "--tls-key") {
             options.tlsKey = value();
+        } else if (arg == "--busy-year") {
+            if (!toInt(value(), number, 0, 1000)) { usage(stderr); return 2; }
+            options.busyYearOrdersPerDay = number;
         } else if (arg == "--demo-data") {
             demoData = true;
         } else if (arg == "--help" || arg == "-h") {

@@ -44,7 +44,7 @@ struct OrderPlan {
 
 } // namespace
 
-void seed(Db& db, const QDate& today)
+void seed(Db& db, const QDate& today, int busyYearPerDay)
 {
     std::mt19937 rng(1405); // fixed: every reset gives the same people, products and orders
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -234,6 +234,14 @@ INSERT INTO sazman_groups (id, sazman_id, name) VALUES
         const int count = std::uniform_int_distribution<int>(0, 2)(busy);
         for (int i = 0; i < count; ++i)
             makeOrder(busy, {1, kFinal, daysBack, -1, -1, std::uniform_int_distribution<int>(0, 3)(busy) == 0});
+    }
+
+    // A busy year, from a sequence of its own so that the orders above stay what they were.
+    if (busyYearPerDay > 0) {
+        std::mt19937 year(1405365);
+        for (int daysBack = 1; daysBack <= 365; ++daysBack)
+            for (int i = 0; i < busyYearPerDay; ++i)
+                makeOrder(year, {1, kFinal, daysBack, -1, -1, std::uniform_int_distribution<int>(0, 3)(year) == 0});
     }
 
     db.exec("INSERT INTO meta (key, value) VALUES ('seeded', '1')");

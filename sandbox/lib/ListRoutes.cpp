@@ -37,7 +37,14 @@ void orderList(Db& db, const Req& req, Res& res, const ShopUser& u, bool openOrd
         + " AND (?2 = '' OR o.order_date >= ?2) AND (?3 = '' OR o.order_date <= ?3) AND (?4 = 0 OR s.id = ?4)";
     auto bindFilters = [&](Stmt& q) { q.bind(1, u.shopId).bind(2, from).bind(3, to).bind(4, sazman); };
 
-    Stmt count(db, ("SELECT COUNT(*)" + where).c_str());
+    // Every order has its person, group, organisation and product, so without an organisation
+    // filter the orders alone are counted (through their index, not the joins).
+    const std::string countFrom = sazman != 0
+        ? where
+        : std::string(" FROM orders o WHERE o.shop_id = ?1 AND ")
+            + (openOrders ? "o.state IN ('reserved', 'pending')" : "o.state = 'final'")
+            + " AND (?2 = '' OR o.order_date >= ?2) AND (?3 = '' OR o.order_date <= ?3) AND ?4 = 0";
+    Stmt count(db, ("SELECT COUNT(*)" + countFrom).c_str());
     bindFilters(count);
     count.step();
     const std::int64_t total = count.i64(0);
@@ -114,7 +121,12 @@ void cashList(Db& db, const Req& req, Res& res, const ShopUser& u)
                               "AND (?3 = '' OR t.tx_date <= ?3) AND (?4 = 0 OR s.id = ?4) AND (?5 = 0 OR t.order_id = ?5) "
                               "AND (?6 = '' OR instr(p.family_key, ?6) > 0)";
     auto bindFilters = [&](Stmt& q) { q.bind(1, u.shopId).bind(2, from).bind(3, to).bind(4, sazman).bind(5, orderId).bind(6, family); };
-    Stmt count(db, ("SELECT COUNT(*)" + where).c_str());
+    // Without the organisation and family filters the receipts alone are counted.
+    const std::string countFrom = sazman != 0 || !family.empty()
+        ? where
+        : std::string(" FROM transactions t WHERE t.shop_id = ?1 AND (?2 = '' OR t.tx_date >= ?2) "
+                      "AND (?3 = '' OR t.tx_date <= ?3) AND ?4 = 0 AND (?5 = 0 OR t.order_id = ?5) AND ?6 = ''");
+    Stmt count(db, ("SELECT COUNT(*)" + countFrom).c_str());
     bindFilters(count);
     count.step();
     const std::int64_t total = count.i64(0);

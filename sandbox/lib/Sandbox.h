@@ -49,6 +49,9 @@ struct Options {
     // ... and at most this many bytes of them (method, path, query and body of each); the oldest
     // entries go first, the newest is always kept.
     std::size_t requestLogBytes = kRequestLogBytes;
+    // When seeding: this many more final orders of the demo shop on each of the 365 days before
+    // today (58: a busy shop's year of some 21,000 orders); 0: none.
+    int busyYearOrdersPerDay = 0;
 };
 
 struct LoggedRequest {

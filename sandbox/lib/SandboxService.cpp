@@ -33,7 +33,7 @@ void Service::openDb()
         dropSchema(*fresh);
     createSchema(*fresh);
     if (!isSeeded(*fresh))
-        seed(*fresh, QDate::currentDate());
+        seed(*fresh, QDate::currentDate(), opt.busyYearOrdersPerDay);
     db = std::move(fresh);
 }
 

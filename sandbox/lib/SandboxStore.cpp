@@ -31,7 +31,7 @@ CREATE TABLE IF NOT EXISTS orders (
   number INTEGER NOT NULL, product_price INTEGER NOT NULL, sum_price INTEGER NOT NULL,
   off_use INTEGER NOT NULL, off_price INTEGER NOT NULL, vam_price INTEGER NOT NULL,
   wallet_price INTEGER NOT NULL, remain_price INTEGER NOT NULL, accept_code TEXT UNIQUE);
-CREATE INDEX IF NOT EXISTS orders_shop_state_date ON orders(shop_id, state, order_date);
+CREATE INDEX IF NOT EXISTS orders_shop_state_date_time ON orders(shop_id, state, order_date, order_time);
 CREATE INDEX IF NOT EXISTS orders_person_state ON orders(person_id, state);
 CREATE TABLE IF NOT EXISTS transactions (
   id INTEGER PRIMARY KEY, shop_id INTEGER NOT NULL REFERENCES shops(id),

@@ -150,29 +150,30 @@ QByteArray csvBytes(const Sheet& sheet, TextCleaning& cleaning)
         }
         out += "\r\n";
     }
+    if (!sheet.note.isEmpty())
+        out += "\r\n" + csvField(sheet.note, true, cleaning) + "\r\n";
     return out;
 }
 
-// The workbook's content through libxlsxwriter; the first call that fails ends it with its error.
-lxw_error fillWorkbook(lxw_workbook* workbook, const Sheet& sheet, TextCleaning& cleaning)
+struct Formats {
+    lxw_format* header = nullptr;
+    lxw_format* amount = nullptr;
+    lxw_format* number = nullptr;
+};
+
+// One sheet's content through libxlsxwriter; the first call that fails ends it with its error.
+lxw_error fillSheet(lxw_workbook* workbook, const Formats& formats, const Sheet& sheet, TextCleaning& cleaning)
 {
     const QByteArray tabName = SheetTabName(sheet.name).toUtf8();
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, tabName.constData());
-    lxw_format* header = workbook_add_format(workbook);
-    lxw_format* amount = workbook_add_format(workbook);
-    lxw_format* number = workbook_add_format(workbook);
-    if (!worksheet || !header || !amount || !number)
+    if (!worksheet)
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
     worksheet_right_to_left(worksheet);
-    format_set_bold(header);
-    format_set_align(header, LXW_ALIGN_CENTER);
-    format_set_num_format(amount, "#,##0");
-    format_set_num_format(number, "0");
 
     for (size_t c = 0; c < sheet.columns.size(); ++c) {
         const auto col = lxw_col_t(c);
         const QByteArray title = cellText(sheet.columns[c].title, kMaxCellText, cleaning).toUtf8();
-        if (const lxw_error e = worksheet_write_string(worksheet, 0, col, title.constData(), header))
+        if (const lxw_error e = worksheet_write_string(worksheet, 0, col, title.constData(), formats.header))
             return e;
         const double width = sheet.columns[c].kind == SheetColumnKind::Text ? 24 : 16;
         if (const lxw_error e = worksheet_set_column(worksheet, col, col, width, nullptr))
@@ -191,7 +192,8 @@ lxw_error fillWorkbook(lxw_workbook* workbook, const Sheet& sheet, TextCleaning&
             double n = 0;
             lxw_error e = LXW_NO_ERROR;
             if (isNumberColumn(kind) && exactNumber(value, &n)) {
-                e = worksheet_write_number(worksheet, r, col, n, kind == SheetColumnKind::Amount ? amount : number);
+                e = worksheet_write_number(worksheet, r, col, n,
+                                           kind == SheetColumnKind::Amount ? formats.amount : formats.number);
             } else {
                 const QByteArray text = cellText(value.toString(), kMaxCellText, cleaning).toUtf8();
                 e = worksheet_write_string(worksheet, r, col, text.constData(), nullptr);
@@ -201,6 +203,39 @@ lxw_error fillWorkbook(lxw_workbook* workbook, const Sheet& sheet, TextCleaning&
         }
         ++r;
     }
+    if (!sheet.note.isEmpty()) {
+        const QByteArray note = cellText(sheet.note, kMaxCellText, cleaning).toUtf8();
+        if (const lxw_error e = worksheet_write_string(worksheet, r + 1, 0, note.constData(), formats.header))
+            return e;
+    }
+    return LXW_NO_ERROR;
+}
+
+// The workbook's content: its properties and every sheet.
+lxw_error fillWorkbook(lxw_workbook* workbook, const std::vector<Sheet>& sheets, TextCleaning& cleaning)
+{
+    Formats formats{workbook_add_format(workbook), workbook_add_format(workbook), workbook_add_format(workbook)};
+    if (!formats.header || !formats.amount || !formats.number)
+        return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    format_set_bold(formats.header);
+    format_set_align(formats.header, LXW_ALIGN_CENTER);
+    format_set_num_format(formats.amount, "#,##0");
+    format_set_num_format(formats.number, "0");
+    // The notes of the sheets (a partial list says so) also go into the file's comments.
+    QStringList notes;
+    for (const Sheet& sheet : sheets)
+        if (!sheet.note.isEmpty() && !notes.contains(sheet.note))
+            notes << sheet.note;
+    const QByteArray comments = notes.join(QLatin1Char('\n')).toUtf8();
+    if (!comments.isEmpty()) {
+        lxw_doc_properties properties{};
+        properties.comments = const_cast<char*>(comments.constData());
+        if (const lxw_error e = workbook_set_properties(workbook, &properties))
+            return e;
+    }
+    for (const Sheet& sheet : sheets)
+        if (const lxw_error e = fillSheet(workbook, formats, sheet, cleaning))
+            return e;
     return LXW_NO_ERROR;
 }
 
@@ -236,7 +271,9 @@ SheetWriteResult WriteCsv(const Sheet& sheet, const QString& path)
     return {true, {}, 0, cleaning.nul};
 }
 
-SheetWriteResult WriteXlsx(const Sheet& sheet, const QString& path)
+SheetWriteResult WriteXlsx(const Sheet& sheet, const QString& path) { return WriteXlsx(std::vector<Sheet>{sheet}, path); }
+
+SheetWriteResult WriteXlsx(const std::vector<Sheet>& sheets, const QString& path)
 {
     SafeSave save(path);
     if (!save.isReady()) {
@@ -259,7 +296,7 @@ SheetWriteResult WriteXlsx(const Sheet& sheet, const QString& path)
         return {false, QStringLiteral("ساختن فایل اکسل ممکن نشد؛ حافظه کافی نیست.")};
 
     TextCleaning cleaning;
-    const lxw_error filled = fillWorkbook(workbook, sheet, cleaning);
+    const lxw_error filled = fillWorkbook(workbook, sheets, cleaning);
     // Closed in any case, to free the workbook; it writes the file, which is discarded after a
     // failure.
     const lxw_error closed = workbook_close(workbook);

@@ -36,6 +36,9 @@ struct Sheet {
     QString name;   // the tab name of the XLSX sheet
     std::vector<SheetColumn> columns;
     std::vector<std::vector<QVariant>> rows;
+    // A line written below the rows after an empty one (and, in XLSX, into the file's
+    // comments): a list that holds only a part of its rows says so here.
+    QString note;
 };
 
 // The most characters (UTF-16 units) a spreadsheet cell holds.
@@ -51,6 +54,8 @@ struct SheetWriteResult {
 };
 
 SheetWriteResult WriteXlsx(const Sheet& sheet, const QString& path);
+// A workbook of several sheets, in order (their tab names must differ).
+SheetWriteResult WriteXlsx(const std::vector<Sheet>& sheets, const QString& path);
 SheetWriteResult WriteCsv(const Sheet& sheet, const QString& path);
 
 // The CSV file's bytes, byte order mark first. A text cell that a spreadsheet program would

@@ -52,8 +52,14 @@ QNetworkAccessManager& manager()
     return *slot;
 }
 
+std::function<bool(QObject*)>& inputPassage()
+{
+    static std::function<bool(QObject*)> passes;
+    return passes;
+}
+
 // Swallows user input and window closes while a request is in flight, so that nothing the user
-// does during the wait fires afterwards.
+// does during the wait fires afterwards (except in the place SetInputPassage names).
 class InputBlocker : public QObject {
 public:
     InputBlocker()
@@ -70,6 +76,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() != QEvent::Close && inputPassage() && inputPassage()(watched))
+            return QObject::eventFilter(watched, event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -206,6 +214,8 @@ QString HttpResult::errorText() const
 }
 
 bool RequestInFlight() { return transport().inFlight; }
+
+void SetInputPassage(std::function<bool(QObject*)> passes) { inputPassage() = std::move(passes); }
 
 QString BusyText() { return QStringLiteral("درخواست دیگری در جریان است؛ لطفاً تا پایان آن صبر کنید"); }
 

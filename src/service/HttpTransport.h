@@ -12,6 +12,7 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -59,6 +60,11 @@ QByteArray MethodVerb(ApiMethod method);
 
 // True while a request waits for its answer.
 bool RequestInFlight();
+
+// Input the request's wait lets through to one place: `passes(object)` is true for the objects
+// that take the user's input while a request is in flight (a progress window's cancel button);
+// everything else stays blocked. An empty function (the default) lets nothing through.
+void SetInputPassage(std::function<bool(QObject*)> passes);
 
 // The text of a call refused because another call or request was under way.
 QString BusyText();

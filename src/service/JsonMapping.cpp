@@ -111,6 +111,7 @@ void LoadJsonTextIntoTable(std::string_view text, const QString& arrayField, Res
     }
     doc.rewind();
     Mapping::loadRows(doc, place, *table, std::move(newColumns), text.size());
+    ResultTable::Loader(*table).SetAnswerCount(place.count);
 }
 
 void LoadJsonIntoTable(const Json& answer, const QString& arrayField, ResultTable& table)

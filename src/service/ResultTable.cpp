@@ -344,6 +344,7 @@ void ResultTable::Close()
         return;
     beginChange();
     m_active = false;
+    m_answerCount.reset();
     for (ColumnStore& s : m_stores)
         s.clear();
     m_rowCount = 0;
@@ -351,6 +352,37 @@ void ResultTable::Close()
     m_cursor = -1;
     m_eof = true;
     endChange();
+}
+
+void ResultTable::AppendRecordsFrom(const ResultTable& source, const std::vector<int>& records)
+{
+    if (records.empty())
+        return;
+    std::vector<std::pair<int, int>> matched;   // this table's field, the source's field
+    for (int f = 0; f < FieldCount(); ++f) {
+        if (m_fields[size_t(f)].calc)
+            continue;
+        if (const int s = source.FieldIndex(m_fields[size_t(f)].name); s >= 0)
+            matched.emplace_back(f, s);
+    }
+    if (!m_active) {
+        OpenEmpty();
+    } else {
+        beginChange();
+    }
+    ReserveRows(m_rowCount + int(records.size()));
+    for (const int r : records) {
+        const int row = AppendRow();
+        for (const auto& [f, s] : matched) {
+            const QVariant value = source.valueAt(r, s);
+            if (value.isNull())
+                SetStoredNull(row, f);
+            else
+                SetStoredValue(row, f, value);
+        }
+        PostRow();
+    }
+    FinishLoad();
 }
 
 void ResultTable::OpenEmpty()

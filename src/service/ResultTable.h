@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -114,6 +115,15 @@ public:
     // booleans "True"/"False", null as empty text.
     static QString FormatValue(const QVariant& value, FieldKind kind);
 
+    // How many rows match the request in all, as the answer counted them beside its rows (a
+    // paged list's "totalCount"); nothing when the answer gave no count or the table is closed.
+    std::optional<qint64> AnswerCount() const { return m_active ? m_answerCount : std::nullopt; }
+
+    // Appends copies of the given records of `source` (its fields matched to this table's by
+    // name; fields it lacks stay null) and announces a load, as when the rows came with the
+    // answer. The table opens when it was closed. The answer's count stays as it was.
+    void AppendRecordsFrom(const ResultTable& source, const std::vector<int>& records);
+
     // --- Column set (settled by the JSON mapping through a Loader) ------------------------
     const std::vector<Column>& Columns() const { return m_columns; }
 
@@ -182,6 +192,7 @@ private:
     int m_disableCount = 0;
     bool m_changePending = false;
     bool m_loadPending = false;
+    std::optional<qint64> m_answerCount;
 };
 
 // The loading calls of one table.
@@ -200,6 +211,8 @@ public:
     // end.
     void OpenEmpty() { m_table.OpenEmpty(); }
     void FinishLoad() { m_table.FinishLoad(); }
+    // The answer's count of all matching rows (see AnswerCount()).
+    void SetAnswerCount(std::optional<qint64> count) { m_table.m_answerCount = count; }
     // Makes room for that many rows to come, up to kMaxReservedCells values; storage for rows
     // beyond that grows as they are appended.
     void ReserveRows(int rows) { m_table.ReserveRows(rows); }

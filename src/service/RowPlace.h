@@ -3,7 +3,10 @@
 // every pass over the answer takes.
 #include "service/AnswerReader.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace Quillon::Mapping {
@@ -13,6 +16,10 @@ namespace Quillon::Mapping {
 struct RowPlace {
     enum Kind { Answer, Member, OnlyRow } kind = Answer;
     std::size_t member = 0;   // index of the member holding the rows
+    // A whole-number member beside the rows that counts all the rows matching the request
+    // ("totalCount" and its usual spellings), when the answer has one: a paged list says so
+    // how many rows its other pages hold.
+    std::optional<qint64> count;
 };
 
 // Finds the rows for the member name `arrayField` (empty: any): the answer when it is an array;

@@ -300,6 +300,7 @@ private slots:
         SolarDatePicker::SetTodaySource([] { return SolarUtl::SolarToDate(1405, 9, 21); });
 
         server.enqueue(200, kOrders);
+        server.enqueue(200, dayPage("")); // the report asks past a short page of its larger size
         server.enqueue(200, kCash);
         auto* form = TLib::Show<TDayReportForm>();
         QVERIFY(form->report());
@@ -308,6 +309,7 @@ private slots:
         // Opening the close fetches again: an order made since counts.
         server.enqueue(200, dayPage(R"({"orderId":7,"payInShop":1250000,"orderShamsiDate":"1405/09/21"},
                                         {"orderId":8,"payInShop":100000,"orderShamsiDate":"1405/09/21"})"));
+        server.enqueue(200, dayPage(""));
         server.enqueue(200, kCash);
         QString expectedShown, receiptsShown;
         DialogAnswerer answerer;
@@ -334,6 +336,7 @@ private slots:
         // A range, or another day, has no close.
         form->DateEdit1->setText(u"1405/09/20"_qs);
         server.enqueue(200, kOrders);
+        server.enqueue(200, dayPage(""));
         server.enqueue(200, kCash);
         form->aRefresh->trigger();
         QVERIFY(form->report());

@@ -555,43 +555,39 @@ private slots:
         SaveScreen(&view, u"day-report-month-chart"_qs);
     }
 
-    // The report asks for every page of both lists, and stops when a page is short or repeats.
+    // The report asks for every page of both lists: the orders in pages larger than specified
+    // (asked on after a short one, up to an empty page), the receipts until a short page.
     void dayReportPagesThroughTheLists()
     {
         ScriptedServer server;
         QVERIFY(server.isRunning());
+        // Pages without a count of all rows, so that only the pages themselves end the fetch.
+        auto uncounted = [](const QList<QByteArray>& rows) { return "[" + rows.join(',') + "]"; };
         ResetSession();
         Session().BaseUrl = server.baseUrl();
         Session().AccessToken = u"tok"_qs;
         QList<QByteArray> first;
         for (int i = 1; i <= 100; ++i)
             first << orderRow(i, "عینک", "آب", "\"sumProductPrice\":1000,\"sumMyPrice\":900,\"payInShop\":100,\"notPayInShop\":0");
-        server.enqueue(200, page(first));
-        server.enqueue(200, page({orderRow(101, "لنز", "برق", "\"sumProductPrice\":7,\"sumMyPrice\":6,\"payInShop\":5,\"notPayInShop\":4")}));
-        server.enqueue(200, page({"{\"transactionId\":1,\"amount\":10005,\"orderId\":3,\"time\":\"11:00\"}"}));
+        server.enqueue(200, uncounted(first));
+        server.enqueue(200, uncounted({orderRow(101, "لنز", "برق", "\"sumProductPrice\":7,\"sumMyPrice\":6,\"payInShop\":5,\"notPayInShop\":4")}));
+        server.enqueue(200, uncounted({}));
+        server.enqueue(200, uncounted({"{\"transactionId\":1,\"amount\":10005,\"orderId\":3,\"time\":\"11:00\"}"}));
         DialogAnswerer answerer;
-        const DayReport r = FetchDayReport(kDay, kDay);
-        QCOMPARE(server.requestCount(), 3);
+        const DayReport r = FetchDayReport(kDay, kDay, {-1, false});
+        QCOMPARE(server.requestCount(), 4);
         const auto requests = server.requests();
-        QCOMPARE(requests[0].query, QByteArray("fromDate=1405%2F09%2F21&toDate=1405%2F09%2F21&sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100"));
-        QVERIFY(requests[1].query.endsWith("page=2&pageSize=100"));
-        QCOMPARE(requests[2].method, QByteArray("POST"));
-        QCOMPARE(requests[2].body, QByteArray(R"({"fromDate":"1405%2F09%2F21","toDate":"1405%2F09%2F21","sortDirection":"DESC","sortField":"TransactionId","page":"1","pageSize":"1000"})"));
+        QCOMPARE(requests[0].query, QByteArray("fromDate=1405%2F09%2F21&toDate=1405%2F09%2F21&sortDirection=DESC&sortField=OrderDate&page=1&pageSize=1000"));
+        QVERIFY(requests[1].query.endsWith("page=2&pageSize=1000"));
+        QVERIFY(requests[2].query.endsWith("page=3&pageSize=1000"));
+        QCOMPARE(requests[3].method, QByteArray("POST"));
+        QCOMPARE(requests[3].body, QByteArray(R"({"fromDate":"1405%2F09%2F21","toDate":"1405%2F09%2F21","sortDirection":"DESC","sortField":"TransactionId","page":"1","pageSize":"1000"})"));
+        QVERIFY(r.complete);
         QCOMPARE(r.total.orders, 101);
         QCOMPARE(r.total.invoice, 100007);
         QCOMPARE(r.total.paidAtShop, 10005);
         QCOMPARE(r.cashSum, 10005);
         QCOMPARE(r.byOrganisation.size(), 2);
-
-        // A service that ignores the page asked for repeats page 1: the second copy adds
-        // nothing, and the report stops there.
-        server.clearRequests();
-        server.enqueue(200, page(first));
-        server.enqueue(200, page(first));
-        server.enqueue(200, page({}));
-        const DayReport repeated = FetchDayReport(kDay, kDay);
-        QCOMPARE(server.requestCount(), 3);
-        QCOMPARE(repeated.total.orders, 100);
         QCOMPARE(answerer.answered().size(), 0);
     }
 

@@ -71,6 +71,8 @@ void ScriptedServer::start()
             if (!m_queue.empty()) {
                 answer = m_queue.front();
                 m_queue.pop_front();
+            } else if (m_responder) {
+                answer = m_responder(r);
             } else {
                 answer = m_fallback;
             }
@@ -145,6 +147,12 @@ void ScriptedServer::enqueue(int status, const QByteArray& body, int delayMs)
     a.body = body;
     a.delayMs = delayMs;
     enqueue(a);
+}
+
+void ScriptedServer::setResponder(std::function<ScriptedAnswer(const RecordedRequest&)> responder)
+{
+    std::lock_guard lock(m_mutex);
+    m_responder = std::move(responder);
 }
 
 void ScriptedServer::setFallback(const ScriptedAnswer& answer)

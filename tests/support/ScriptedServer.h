@@ -21,6 +21,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -74,7 +75,11 @@ public:
 
     void enqueue(const ScriptedAnswer& answer);
     void enqueue(int status, const QByteArray& body, int delayMs = 0);
-    // Answer used when the queue is empty (default: 500 with a short JSON error).
+    // Answers each request the queue does not, from the request (a service that computes its
+    // answers: pages of a list). Runs on a worker thread, under the server's lock.
+    void setResponder(std::function<ScriptedAnswer(const RecordedRequest&)> responder);
+    // Answer used when the queue is empty and no responder is set (default: 500 with a short
+    // JSON error).
     void setFallback(const ScriptedAnswer& answer);
     int pendingAnswers() const;
 
@@ -95,6 +100,7 @@ private:
     bool m_stopping = false;
     std::deque<ScriptedAnswer> m_queue;
     ScriptedAnswer m_fallback;
+    std::function<ScriptedAnswer(const RecordedRequest&)> m_responder;
     QList<RecordedRequest> m_requests;
 };
 

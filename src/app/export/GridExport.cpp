@@ -75,27 +75,27 @@ SheetWriteResult WriteShownRows(const DataGrid& grid, const QString& path, Sheet
     return format == SheetFormat::Xlsx ? WriteXlsx(sheet, path) : WriteCsv(sheet, path);
 }
 
-void ExportShownRows(DataGrid* grid, SheetFormat format)
+namespace {
+
+// Asks where to save, writes with `write` and tells the user the outcome. `rows` is how many
+// rows the file holds, for the message.
+void exportWith(QWidget* parent, const QString& name, SheetFormat format, qsizetype rows,
+                const std::function<SheetWriteResult(const QString&)>& write)
 {
-    if (grid->visibleRowCount() == 0) {
-        TLib::Message(QStringLiteral("ردیفی برای خروجی گرفتن در جدول نیست."), IMsgType::Warning, IMsgButton::Ok);
-        return;
-    }
-    const QString suggested = QDir(startFolder()).filePath(SuggestedFileName(grid->exportName(), format));
+    const QString suggested = QDir(startFolder()).filePath(SuggestedFileName(name, format));
     const QString path = ConfirmSavePath(
-        [&](const QString& start) { return chooser()(grid->window(), start, format); }, suggested, extensionOf(format));
+        [&](const QString& start) { return chooser()(parent, start, format); }, suggested, extensionOf(format));
     if (path.isEmpty())
         return;
-    const SheetWriteResult result = WriteShownRows(*grid, path, format);
+    const SheetWriteResult result = write(path);
     if (!result.ok) {
-        qCWarning(lcExport) << "list not written to" << path << ":" << result.error;
+        qCWarning(lcExport) << "export not written to" << path << ":" << result.error;
         TLib::Message(result.error, IMsgType::Error, IMsgButton::Ok);
         return;
     }
     SaveExportFolder(QFileInfo(path).absolutePath());
-    qCInfo(lcExport) << grid->visibleRowCount() << "rows written to" << path;
-    const QString saved =
-        QStringLiteral("%1 ردیف در فایل «%2» ذخیره شد.").arg(grid->visibleRowCount()).arg(QDir::toNativeSeparators(path));
+    qCInfo(lcExport) << rows << "rows written to" << path;
+    const QString saved = QStringLiteral("%1 ردیف در فایل «%2» ذخیره شد.").arg(rows).arg(QDir::toNativeSeparators(path));
     const QString altered = alteredCellsText(result);
     if (altered.isEmpty()) {
         TLib::Message(saved, IMsgType::Information, IMsgButton::Ok);
@@ -103,6 +103,32 @@ void ExportShownRows(DataGrid* grid, SheetFormat format)
     }
     qCInfo(lcExport) << result.cutCells << "cells cut," << result.nulCells << "cells without NUL";
     TLib::Message(saved + QChar(u'\r') + altered, IMsgType::Warning, IMsgButton::Ok);
+}
+
+} // namespace
+
+QString PartialFileNameMark() { return QStringLiteral("(ناقص)"); }
+
+void ExportShownRows(DataGrid* grid, SheetFormat format)
+{
+    if (grid->visibleRowCount() == 0) {
+        TLib::Message(QStringLiteral("ردیفی برای خروجی گرفتن در جدول نیست."), IMsgType::Warning, IMsgButton::Ok);
+        return;
+    }
+    // A list that holds a part of its rows says so in the file's name as well as inside it.
+    const QString name = grid->partialNote().isEmpty() ? grid->exportName()
+                                                       : grid->exportName() + QLatin1Char(' ') + PartialFileNameMark();
+    exportWith(grid->window(), name, format, grid->visibleRowCount(),
+               [grid, format](const QString& path) { return WriteShownRows(*grid, path, format); });
+}
+
+void ExportSheets(const std::vector<Sheet>& sheets, const QString& name, QWidget* parent)
+{
+    qsizetype rows = 0;
+    for (const Sheet& sheet : sheets)
+        rows += qsizetype(sheet.rows.size());
+    exportWith(parent ? parent->window() : nullptr, name, SheetFormat::Xlsx, rows,
+               [&sheets](const QString& path) { return WriteXlsx(sheets, path); });
 }
 
 } // namespace Quillon

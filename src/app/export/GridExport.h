@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "core/SheetWriter.h"
 
@@ -28,6 +29,13 @@ SheetWriteResult WriteShownRows(const DataGrid& grid, const QString& path, Sheet
 // user where the file went, and which cells the file could not hold as shown, or what went
 // wrong.
 void ExportShownRows(DataGrid* grid, SheetFormat format);
+
+// The mark an export of a partial list adds to its suggested file name: "(ناقص)".
+QString PartialFileNameMark();
+
+// Exports a workbook of several sheets (a report's tables) to XLSX with the same dialog, safe
+// save and messages; `name` is the suggested file name without extension.
+void ExportSheets(const std::vector<Sheet>& sheets, const QString& name, QWidget* parent);
 
 // Picks the file to write, given the suggested path; empty when the user cancelled. The
 // default shows a save dialog; tests put their own. The extension and the replace question

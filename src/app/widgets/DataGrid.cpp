@@ -2,6 +2,7 @@
 
 #include "app/Fonts.h"
 #include "app/export/GridExport.h"
+#include "app/ErrorReport.h"
 #include "app/PageHost.h"
 #include "app/widgets/ResultTableModel.h"
 #include "service/ResultTable.h"
@@ -86,13 +87,32 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->addAction(m_aExportCsv);
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    m_totals = new QLabel(this);
+    // The strip: the totals, and for a list that may be a part of its rows, "نمایش همه".
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("totalsStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral(
+        "#totalsStrip { background-color: rgb(235, 235, 235); border-top: 1px solid rgb(190, 190, 190); }"));
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 4, 0);
+    stripLayout->setSpacing(6);
+    m_totals = new QLabel(strip);
     m_totals->setObjectName(QStringLiteral("totalsLabel"));
     m_totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_totals->setStyleSheet(QStringLiteral(
         "QLabel { background-color: rgb(235, 235, 235); color: rgb(40, 40, 40); font-weight: bold;"
-        " padding: 4px 8px; border-top: 1px solid rgb(190, 190, 190); }"));
-    layout->addWidget(m_totals);
+        " padding: 4px 8px; }"));
+    stripLayout->addWidget(m_totals, 1);
+    m_showAll = new QPushButton(QStringLiteral("نمایش همه"), strip);
+    m_showAll->setObjectName(QStringLiteral("showAllButton"));
+    m_showAll->setAutoDefault(false);
+    m_showAll->setVisible(false);
+    connect(m_showAll, &QPushButton::clicked, this, [this] {
+        if (m_showAllCommand)
+            Guarded([command = m_showAllCommand] { command(); })();
+    });
+    stripLayout->addWidget(m_showAll);
+    layout->addWidget(strip);
 
     m_layoutSave = new QTimer(this);
     m_layoutSave->setSingleShot(true);
@@ -261,12 +281,34 @@ GridTotals DataGrid::totals() const
     return ComputeTotals(*t, shownRecords(), amounts);
 }
 
-void DataGrid::refreshTotals() { m_totals->setText(TotalsText(totals())); }
+void DataGrid::refreshTotals()
+{
+    const QString text = TotalsText(totals());
+    if (m_partialNote.isEmpty()) {
+        m_totals->setTextFormat(Qt::PlainText);
+        m_totals->setText(text);
+        return;
+    }
+    m_totals->setTextFormat(Qt::RichText);
+    m_totals->setText(text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))
+                      + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<span style=\"color:#B00000\">%1</span>")
+                            .arg(m_partialNote.toHtmlEscaped()));
+}
+
+void DataGrid::setPartial(const QString& note, std::function<void()> showAll)
+{
+    m_partialNote = note;
+    m_showAllCommand = note.isEmpty() ? std::function<void()>() : std::move(showAll);
+    m_showAll->setVisible(bool(m_showAllCommand));
+    refreshTotals();
+}
 
 Sheet DataGrid::shownSheet() const
 {
     Sheet sheet;
     sheet.name = exportTitle();
+    if (!m_partialNote.isEmpty())
+        sheet.note = QStringLiteral("این فایل فقط بخشی از فهرست را دارد: ") + m_partialNote;
     const ResultTable* t = table();
     if (!t)
         return sheet;

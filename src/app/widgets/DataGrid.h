@@ -65,6 +65,14 @@ public:
     void setAmountFields(const QStringList& names);
     void setPriceFields(const QStringList& names);
 
+    // A list that may hold only a part of the rows its request matched: `note` says so ("۱۰۰ از
+    // ۱٬۸۳۶ ردیف"); the strip shows it in red beside the totals and exports carry it. With a
+    // `showAll` command the strip offers "نمایش همه" to load the rest. An empty note: the list
+    // is whole (the button goes).
+    void setPartial(const QString& note, std::function<void()> showAll = {});
+    QString partialNote() const { return m_partialNote; }
+    QPushButton* showAllButton() const { return m_showAll; }
+
     // The totals of the rows shown, as the strip under the grid shows them.
     GridTotals totals() const;
     QLabel* totalsLabel() const { return m_totals; }
@@ -112,6 +120,9 @@ private:
     QAction* m_aExportXlsx = nullptr;
     QAction* m_aExportCsv = nullptr;
     QLabel* m_totals = nullptr;
+    QPushButton* m_showAll = nullptr;
+    QString m_partialNote;
+    std::function<void()> m_showAllCommand;
     QSet<QString> m_amountFields;    // case-folded names
     QSet<QString> m_priceFields;     // case-folded names
     QString m_exportTitle;

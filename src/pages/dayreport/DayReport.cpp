@@ -2,7 +2,8 @@
 
 #include "service/QuillonError.h"
 
-#include "app/PleaseWaitForm.h"
+#include "app/PagingProgress.h"
+#include "core/PagedFetch.h"
 #include "core/LenientRow.h"
 #include "pages/lists/CashListForm.h"
 #include "pages/lists/ListFilters.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 
 namespace Quillon {
 
@@ -75,11 +77,24 @@ std::optional<int> HourOf(const QString& time)
     return hour;
 }
 
-DayReportBuilder::DayReportBuilder(const SolarUtl::SolarYmd& from, const SolarUtl::SolarYmd& to) : m_from(from), m_to(to)
+DayReportBuilder::DayReportBuilder(const SolarUtl::SolarYmd& from, const SolarUtl::SolarYmd& to)
+    : m_from(from), m_to(to), m_first(gregorian(from)), m_days(std::max(1, int(gregorian(from).daysTo(gregorian(to))) + 1))
 {
 }
 
 int DayReportBuilder::dayCount() const { return int(gregorian(m_from).daysTo(gregorian(m_to))) + 1; }
+
+int DayReportBuilder::nameIndex(const QString& name)
+{
+    if (name.isEmpty())
+        return -1;
+    const auto it = m_nameIndex.constFind(name);
+    if (it != m_nameIndex.cend())
+        return it.value();
+    m_names.append(name);
+    m_nameIndex.insert(name, int(m_names.size()) - 1);
+    return int(m_names.size()) - 1;
+}
 
 namespace {
 // An answer whose rows carry none of these fields is no list of them (an error object, say):
@@ -91,14 +106,26 @@ bool carriesAny(const ResultTable& page, std::initializer_list<const char*> name
             return true;
     return false;
 }
+
+std::vector<int> allRecords(const ResultTable& page)
+{
+    std::vector<int> records(size_t(page.RecordCount()));
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i] = int(i);
+    return records;
+}
 } // namespace
 
-int DayReportBuilder::addOrders(const ResultTable& page)
+int DayReportBuilder::addOrders(const ResultTable& page) { return addOrders(page, allRecords(page)); }
+
+int DayReportBuilder::addOrders(const ResultTable& page, const std::vector<int>& records)
 {
     if (!carriesAny(page, {"orderId", "orderShamsiDate", "sumProductPrice", "sumMyPrice", "payInShop", "notPayInShop"}))
         return 0;
+    const bool perHour = m_days == 1;
     int added = 0;
-    for (int r = 0; r < page.RecordCount(); ++r) {
+    m_orders.reserve(m_orders.size() + records.size());
+    for (const int r : records) {
         const LenientRow row(page, r);
         OrderFacts facts;
         facts.orderId = row.amount(QStringLiteral("orderId"));
@@ -107,10 +134,19 @@ int DayReportBuilder::addOrders(const ResultTable& page)
                 continue;
             m_seenOrders.insert(*facts.orderId);
         }
-        facts.date = row.text(QStringLiteral("orderShamsiDate"));
-        facts.time = row.text(QStringLiteral("orderTime"));
-        facts.product = row.text(QStringLiteral("productName"));
-        facts.organisation = row.text(QStringLiteral("sazmanName"));
+        if (perHour) {
+            if (const auto hour = HourOf(row.text(QStringLiteral("orderTime"))))
+                facts.hour = *hour;
+        } else {
+            const SolarUtl::SolarYmd ymd = SolarUtl::ParseSolarDate(row.text(QStringLiteral("orderShamsiDate")), true);
+            if (ymd.ok) {
+                const qint64 index = m_first.daysTo(gregorian(ymd));
+                if (index >= 0 && index < m_days)
+                    facts.day = int(index);
+            }
+        }
+        facts.product = nameIndex(row.text(QStringLiteral("productName")));
+        facts.organisation = nameIndex(row.text(QStringLiteral("sazmanName")));
         facts.sums.orders = 1;
         const std::pair<const char*, qint64 DaySums::*> amounts[] = {{"sumProductPrice", &DaySums::invoice},
                                                                        {"sumMyPrice", &DaySums::shopShare},
@@ -122,18 +158,20 @@ int DayReportBuilder::addOrders(const ResultTable& page)
             else
                 facts.incomplete = true;
         }
-        m_orders.append(std::move(facts));
+        m_orders.push_back(facts);
         ++added;
     }
     return added;
 }
 
-int DayReportBuilder::addCashReceipts(const ResultTable& page)
+int DayReportBuilder::addCashReceipts(const ResultTable& page) { return addCashReceipts(page, allRecords(page)); }
+
+int DayReportBuilder::addCashReceipts(const ResultTable& page, const std::vector<int>& records)
 {
     if (!carriesAny(page, {"transactionId", "amount"}))
         return 0;
     int added = 0;
-    for (int r = 0; r < page.RecordCount(); ++r) {
+    for (const int r : records) {
         const LenientRow row(page, r);
         if (const auto id = row.amount(QStringLiteral("transactionId"))) {
             if (m_seenReceipts.contains(*id))
@@ -142,9 +180,11 @@ int DayReportBuilder::addCashReceipts(const ResultTable& page)
         }
         ++m_cashReceipts;
         addAmount(m_cashSum, row.amount(QStringLiteral("amount")).value_or(0));
-        const QString time = row.text(QStringLiteral("time"));
-        if (const auto order = row.amount(QStringLiteral("orderId")); order && !time.isEmpty())
-            m_receiptTimeOfOrder.insert(*order, time);
+        if (m_days == 1) {
+            const QString time = row.text(QStringLiteral("time"));
+            if (const auto order = row.amount(QStringLiteral("orderId")); order && !time.isEmpty())
+                m_receiptTimeOfOrder.insert(*order, time);
+        }
         ++added;
     }
     return added;
@@ -155,97 +195,136 @@ DayReport DayReportBuilder::finish() const
     DayReport report;
     report.fromDate = dateText(m_from);
     report.toDate = dateText(m_to);
-    report.perHour = dayCount() == 1;
+    report.perHour = m_days == 1;
     report.cashReceipts = m_cashReceipts;
     report.cashSum = m_cashSum;
 
-    const QDate first = gregorian(m_from);
-    const int days = std::max(1, dayCount());
     if (report.perHour) {
         for (int h = 0; h < 24; ++h)
             report.buckets.append({QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), 0});
     } else {
-        for (int d = 0; d < days; ++d) {
-            const SolarUtl::SolarYmd ymd = SolarUtl::DecodeSolarYmd(first.addDays(d));
+        for (int d = 0; d < m_days; ++d) {
+            const SolarUtl::SolarYmd ymd = SolarUtl::DecodeSolarYmd(m_first.addDays(d));
             report.buckets.append({dateText(ymd), 0});
         }
     }
 
-    QMap<QString, DaySums> products;
-    QMap<QString, DaySums> organisations;
+    // Sums per name index first (-1: unnamed), then by name.
+    std::vector<DaySums> products(size_t(m_names.size()) + 1);
+    std::vector<DaySums> organisations(size_t(m_names.size()) + 1);
+    std::vector<bool> hasProduct(products.size()), hasOrganisation(organisations.size());
     for (const OrderFacts& order : m_orders) {
         addTo(report.total, order.sums);
-        addTo(products[order.product.isEmpty() ? unnamed() : order.product], order.sums);
-        addTo(organisations[order.organisation.isEmpty() ? unnamed() : order.organisation], order.sums);
+        addTo(products[size_t(order.product + 1)], order.sums);
+        hasProduct[size_t(order.product + 1)] = true;
+        addTo(organisations[size_t(order.organisation + 1)], order.sums);
+        hasOrganisation[size_t(order.organisation + 1)] = true;
         if (order.incomplete)
             ++report.incompleteRows;
 
         int bucket = -1;
         if (report.perHour) {
-            QString time = order.time;
-            if (time.isEmpty() && order.orderId)
-                time = m_receiptTimeOfOrder.value(*order.orderId);
-            if (const auto hour = HourOf(time))
-                bucket = *hour;
+            bucket = order.hour;
+            if (bucket < 0 && order.orderId)
+                if (const auto hour = HourOf(m_receiptTimeOfOrder.value(*order.orderId)))
+                    bucket = *hour;
         } else {
-            const SolarUtl::SolarYmd ymd = SolarUtl::ParseSolarDate(order.date, true);
-            if (ymd.ok) {
-                const qint64 index = first.daysTo(gregorian(ymd));
-                if (index >= 0 && index < days)
-                    bucket = int(index);
-            }
+            bucket = order.day;
         }
         if (bucket >= 0)
             ++report.buckets[bucket].orders;
         else
             ++report.unplaced;
     }
-    report.byProduct = sortedGroups(products);
-    report.byOrganisation = sortedGroups(organisations);
+    auto byName = [this](const std::vector<DaySums>& sums, const std::vector<bool>& used) {
+        QMap<QString, DaySums> groups;
+        for (size_t i = 0; i < sums.size(); ++i)
+            if (used[i])
+                addTo(groups[i == 0 ? unnamed() : m_names[qsizetype(i - 1)]], sums[i]);
+        return sortedGroups(groups);
+    };
+    report.byProduct = byName(products, hasProduct);
+    report.byOrganisation = byName(organisations, hasOrganisation);
     return report;
 }
 
-QString DayReportOrdersQuery(const QString& fromDate, const QString& toDate, int page)
+QString DayReportOrdersQuery(const QString& fromDate, const QString& toDate, int page, int pageSize)
 {
     // The final-orders page's own query, asking for the given page instead of the first.
     QString query = OrderListQuery({fromDate, toDate, QString()});
     if (query.endsWith(kPageOne))
         query.replace(query.size() - kPageOne.size(), kPageOne.size(),
-                      QStringLiteral("page=%1&pageSize=%2").arg(page).arg(DayReportOrdersPageSize()));
+                      QStringLiteral("page=%1&pageSize=%2").arg(page).arg(pageSize));
     return query;
 }
 
 int DayReportOrdersPageSize() { return 100; }
 int DayReportCashPageSize() { return 1000; }
+int DayReportAskedPageSize() { return 1000; }
 
-DayReport FetchDayReport(const SolarUtl::SolarYmd& from, const SolarUtl::SolarYmd& to, int maxPages)
+DayReport FetchDayReport(const SolarUtl::SolarYmd& from, const SolarUtl::SolarYmd& to, const DayReportFetchOptions& options)
 {
     DayReportBuilder builder(from, to);
     const QString fromText = dateText(from);
     const QString toText = dateText(to);
-    // One please-wait window for all the pages, hidden however the fetch ends.
-    TLib::ShowPleaseWait();
-    struct HideAtEnd {
-        ~HideAtEnd() { TLib::HidePleaseWait(); }
-    } hideAtEnd;
-    // A page that comes back short is the last; a page with nothing new means the service
-    // repeats itself (it ignores the page asked for).
-    for (int n = 1; n <= maxPages; ++n) {
-        ResultTable page; // a fresh table: each answer settles its own columns
-        TLib::Api_Execute(TOrderListForm::Endpoint() + DayReportOrdersQuery(fromText, toText, n), ApiMethod::GET,
-                          &page, false);
-        if (builder.addOrders(page) == 0 || page.RecordCount() < DayReportOrdersPageSize())
-            break;
+    const qint64 maxRows = options.maxRows > 0 ? options.maxRows : kMaxListedRows;
+
+    std::unique_ptr<PagingProgress> progress;
+    if (options.showProgress)
+        progress = std::make_unique<PagingProgress>(QStringLiteral("دریافت سفارش‌ها و دریافت‌های بازه"));
+    auto track = [&progress](PagedFetch& fetch) {
+        if (progress)
+            fetch.setProgress([&progress](qint64 rows, std::optional<qint64> total) { return progress->update(rows, total); });
+    };
+
+    PagedFetchSpec orders;
+    orders.request = [&](int page, int size) {
+        return PageRequest{TOrderListForm::Endpoint() + DayReportOrdersQuery(fromText, toText, page, size), ApiMethod::GET, {}};
+    };
+    orders.specifiedPageSize = DayReportOrdersPageSize();
+    orders.askedPageSize = options.askedPageSize > 0 ? options.askedPageSize : DayReportAskedPageSize();
+    orders.idField = QStringLiteral("orderId");
+    orders.maxRows = maxRows;
+    PagedFetch orderFetch(orders);
+    track(orderFetch);
+    const PagedFetchOutcome ordersOut = orderFetch.run(
+        [&builder](const ResultTable& page, const std::vector<int>& rows) { builder.addOrders(page, rows); });
+
+    PagedFetchOutcome cashOut;
+    if (!ordersOut.cancelled) {
+        PagedFetchSpec cash;
+        cash.request = [&](int page, int size) {
+            Json body = CashListBody({fromText, toText, QString(), QString(), QString()});
+            body["page"] = QString::number(page).toStdString();
+            body["pageSize"] = QString::number(size).toStdString();
+            return PageRequest{TCashListForm::Endpoint(), ApiMethod::POST, std::move(body)};
+        };
+        cash.specifiedPageSize = DayReportCashPageSize();
+        cash.askedPageSize = DayReportCashPageSize();
+        cash.idField = QStringLiteral("transactionId");
+        cash.maxRows = maxRows;
+        PagedFetch cashFetch(cash);
+        track(cashFetch);
+        cashOut = cashFetch.run(
+            [&builder](const ResultTable& page, const std::vector<int>& rows) { builder.addCashReceipts(page, rows); });
     }
-    for (int n = 1; n <= maxPages; ++n) {
-        ResultTable page;
-        Json body = CashListBody({fromText, toText, QString(), QString(), QString()});
-        body["page"] = QString::number(n).toStdString();
-        TLib::Api_Execute(TCashListForm::Endpoint(), ApiMethod::POST, &page, false, body);
-        if (builder.addCashReceipts(page) == 0 || page.RecordCount() < DayReportCashPageSize())
-            break;
+
+    DayReport report = builder.finish();
+    report.requests = ordersOut.requests + cashOut.requests;
+    if (!ordersOut.complete) {
+        report.complete = false;
+        report.incompleteReason = QStringLiteral("سفارش‌ها: ") + ordersOut.reason;
+        if (ordersOut.cancelled)
+            report.incompleteReason += QStringLiteral("؛ دریافت‌های نقدی دریافت نشد");
     }
-    return builder.finish();
+    if (!cashOut.complete) {
+        report.complete = false;
+        const QString cashReason = QStringLiteral("دریافت‌های نقدی: ") + cashOut.reason;
+        report.incompleteReason = report.incompleteReason.isEmpty()
+            ? cashReason
+            : report.incompleteReason + QStringLiteral("؛ ") + cashReason;
+    }
+    return report;
 }
 
 } // namespace Quillon

@@ -44,6 +44,12 @@ QString Notes(const DayReport& report)
         notes << QStringLiteral("جمع دریافت‌های نقدی ثبت شده با جمع پرداخت در محل برابر نیست");
     return notes.join(QStringLiteral("؛ "));
 }
+QString Incomplete(const DayReport& report)
+{
+    if (report.complete)
+        return {};
+    return QStringLiteral("گزارش ناقص است: ") + report.incompleteReason;
+}
 } // namespace DayReportTexts
 
 QString DayReportDocument::title() const { return DayReportTexts::Title() + QLatin1Char(' ') + DayReportTexts::Range(m_report); }
@@ -68,6 +74,11 @@ QList<SlipRow> slipOf(const DayReport& report, const QString& shopName)
     if (!shopName.isEmpty())
         rows.append({SlipRow::Heading, {}, shopName});
     rows.append({SlipRow::Title, {}, Title() + QLatin1Char(' ') + Range(report)});
+    if (!report.complete) {
+        // A roll prints in one colour: the mark stands as a title of its own, the reason under it.
+        rows.append({SlipRow::Title, {}, QStringLiteral("*** گزارش ناقص است ***")});
+        rows.append({SlipRow::Footer, {}, report.incompleteReason});
+    }
     rows.append({SlipRow::Rule, {}, {}});
     rows.append({SlipRow::Line, OrderCount(), PersianDigits(QString::number(report.total.orders))});
     rows.append({SlipRow::Amount, InvoiceSum(), PersianAmount(report.total.invoice)});
@@ -145,6 +156,23 @@ void DayReportDocument::paint(QPainter& painter, QPrinter& printer, PaperLayout 
     painter.setFont(font(11, false));
     text(QRectF(left, y, width, line), Range(m_report), Qt::AlignHCenter);
     y += line + mm(3);
+
+    // An incomplete report says so first, in red in a red frame, with the reason.
+    if (!m_report.complete) {
+        painter.save();
+        painter.setFont(font(11, true));
+        QTextOption wrap = PaperLine(Qt::AlignHCenter);
+        wrap.setWrapMode(QTextOption::WordWrap);
+        const QString mark = PaperRtl(Incomplete(m_report));
+        const QRectF area(left + mm(3), y + mm(2), width - mm(6), mm(40));
+        const QRectF used = painter.boundingRect(area, mark, wrap);
+        const QRectF box(left, y, width, used.height() + mm(4));
+        painter.setPen(QPen(QColor(0xC0, 0, 0), mm(0.6)));
+        painter.drawRect(box);
+        painter.drawText(QRectF(area.left(), area.top(), area.width(), used.height()), mark, wrap);
+        painter.restore();
+        y += box.height() + mm(3);
+    }
 
     // Totals: label at the right, amount at the left; the drawer's cash framed.
     const std::pair<QString, QString> totals[] = {

@@ -39,6 +39,8 @@ QString CountColumn();
 // for the chart, orders with an amount missing, or cash receipts that differ from the cash
 // the orders say was paid at the shop.
 QString Notes(const DayReport& report);
+// "گزارش ناقص است: <reason>" for a report the fetch did not complete; empty for a whole one.
+QString Incomplete(const DayReport& report);
 } // namespace DayReportTexts
 
 } // namespace Quillon

@@ -4,6 +4,8 @@
 #include "app/widgets/AmountEntry.h"
 #include "app/Fonts.h"
 #include "app/MessageDialog.h"
+#include "app/export/GridExport.h"
+#include "pages/dayreport/DayReportSheets.h"
 #include "app/widgets/SolarDatePicker.h"
 #include "pages/dayreport/DayReportChart.h"
 #include "pages/dayreport/DayReportDocument.h"
@@ -80,11 +82,14 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     aPrint = MakePrintAction(this, QStringLiteral("چاپ"), "aPrint");
     aSavePdf = new QAction(QStringLiteral("ذخیره PDF"), this);
     aSavePdf->setObjectName(QStringLiteral("aSavePdf"));
+    aSaveXlsx = new QAction(QStringLiteral("خروجی اکسل"), this);
+    aSaveXlsx->setObjectName(QStringLiteral("aSaveXlsx"));
     aReturn = new QAction(QStringLiteral("بازگشت"), this);
     aReturn->setObjectName(QStringLiteral("aReturn"));
     OnTriggered(aRefresh, [this] { aRefreshExecute(); });
     OnTriggered(aPrint, [this] { aPrintExecute(); });
     OnTriggered(aSavePdf, [this] { aSavePdfExecute(); });
+    OnTriggered(aSaveXlsx, [this] { aSaveXlsxExecute(); });
     OnTriggered(aReturn, [this] { aReturnExecute(); });
     aCloseDrawer = new QAction(DrawerTexts::Title(), this);
     aCloseDrawer->setObjectName(QStringLiteral("aCloseDrawer"));
@@ -107,7 +112,8 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     bar->addWidget(DateEdit2);
     bar->addSpacing(12);
     for (auto [action, name] : {std::pair{aRefresh, "RefreshButton"}, std::pair{aPrint, "PrintButton"},
-                                std::pair{aSavePdf, "SavePdfButton"}, std::pair{aCloseDrawer, "CloseDrawerButton"}}) {
+                                std::pair{aSavePdf, "SavePdfButton"}, std::pair{aSaveXlsx, "SaveXlsxButton"},
+                                std::pair{aCloseDrawer, "CloseDrawerButton"}}) {
         auto* button = new ActionButton(action, filters);
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumWidth(90);
@@ -118,7 +124,16 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
     for (SolarDatePicker* picker : {DateEdit1, DateEdit2})
         connect(picker->lineEdit(), &QLineEdit::returnPressed, aRefresh, &QAction::trigger);
 
-    // Totals, two to a row.
+    // An incomplete report says so above its figures, in red, with the reason.
+    IncompleteLabel = new QLabel(frame.middle);
+    IncompleteLabel->setObjectName(QStringLiteral("IncompleteLabel"));
+    IncompleteLabel->setWordWrap(true);
+    IncompleteLabel->setStyleSheet(QStringLiteral(
+        "QLabel { color: #B00000; background: #FDECEC; border: 2px solid #D00000; font-weight: bold; padding: 4px 8px; }"));
+    IncompleteLabel->setVisible(false);
+    frame.middleLayout->addWidget(IncompleteLabel);
+
+    // Totals, three to a row, each figure right beside its label.
     QFrame* totals = PageBand(frame.middle, QStringLiteral("TotalsPanel"), QStringLiteral("#F7F7F7"));
     auto* grid = new QGridLayout(totals);
     grid->setContentsMargins(10, 6, 10, 6);
@@ -145,14 +160,18 @@ TDayReportForm::TDayReportForm(QWidget* parent) : TPageForm(parent)
         {DayReportTexts::RemainingSum(), RemainingSumLabel}, {DayReportTexts::CashReceipts(), CashReceiptsLabel},
     };
     for (int i = 0; i < 6; ++i) {
-        grid->addWidget(new QLabel(cells[i].first + QStringLiteral(" :"), totals), i / 3, (i % 3) * 2);
-        grid->addWidget(cells[i].second, i / 3, (i % 3) * 2 + 1);
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(6);
+        pair->addWidget(new QLabel(cells[i].first + QStringLiteral(" :"), totals));
+        pair->addWidget(cells[i].second);
+        pair->addStretch(1);
+        grid->addLayout(pair, i / 3, i % 3);
     }
     NotesLabel = new QLabel(totals);
     NotesLabel->setObjectName(QStringLiteral("NotesLabel"));
     NotesLabel->setWordWrap(true);
     NotesLabel->setStyleSheet(QStringLiteral("color: #7A4B00;"));
-    grid->addWidget(NotesLabel, 2, 0, 1, 6);
+    grid->addWidget(NotesLabel, 2, 0, 1, 3);
     frame.middleLayout->addWidget(totals);
 
     // The two tables side by side (products at the right), the chart across the page below.
@@ -194,8 +213,11 @@ void TDayReportForm::clear()
     ProductTable->setRowCount(0);
     SazmanTable->setRowCount(0);
     ChartView->clear();
+    IncompleteLabel->clear();
+    IncompleteLabel->setVisible(false);
     aPrint->setEnabled(false);
     aSavePdf->setEnabled(false);
+    aSaveXlsx->setEnabled(false);
     aCloseDrawer->setVisible(false);
 }
 
@@ -233,12 +255,16 @@ void TDayReportForm::showReport(const DayReport& report)
     RemainingSumLabel->setText(grouped(report.total.remaining));
     CashReceiptsLabel->setText(QString::number(report.cashReceipts) + QStringLiteral(" مورد، ") + grouped(report.cashSum));
     NotesLabel->setText(DayReportTexts::Notes(report));
+    IncompleteLabel->setText(DayReportTexts::Incomplete(report));
+    IncompleteLabel->setVisible(!report.complete);
     fillTable(ProductTable, report.byProduct);
     fillTable(SazmanTable, report.byOrganisation);
     ChartView->setReport(report, UiFont(QStringLiteral("Vazirmatn"), 9).family());
     aPrint->setEnabled(true);
     aSavePdf->setEnabled(true);
-    aCloseDrawer->setVisible(DrawerCloseApplies(report));
+    aSaveXlsx->setEnabled(true);
+    // A drawer is closed only on whole figures.
+    aCloseDrawer->setVisible(report.complete && DrawerCloseApplies(report));
 }
 
 void TDayReportForm::aPrintExecute()
@@ -253,6 +279,13 @@ void TDayReportForm::aSavePdfExecute()
     if (!m_report)
         return;
     AskAndSaveAsPdf(DayReportDocument(*m_report, Session().ShopName), PaperLayout::A4, this);
+}
+
+void TDayReportForm::aSaveXlsxExecute()
+{
+    if (!m_report)
+        return;
+    ExportSheets(DayReportSheets(*m_report), DayReportXlsxName(*m_report), this);
 }
 
 void TDayReportForm::aReturnExecute() { ReturnHome(); }

@@ -2,7 +2,8 @@
 // The day's closing report page ("گزارش روز"): pick a Solar day (today at first) or a range,
 // and see the final orders' count and sums (invoice, shop's share, paid at the shop, remaining)
 // as a whole, per product and per organisation, the recorded cash receipts, and a chart of
-// orders per hour or per day. Printable and savable as PDF.
+// orders per hour or per day. Printable, savable as PDF and exportable to XLSX. A report the
+// fetch could not complete says so in red, with the reason.
 #include "app/PageHost.h"
 #include "pages/dayreport/DayReport.h"
 
@@ -26,6 +27,7 @@ public:
     QAction* aRefresh = nullptr;   // "نمایش"
     QAction* aPrint = nullptr;     // "چاپ", Ctrl+P
     QAction* aSavePdf = nullptr;   // "ذخیره PDF"
+    QAction* aSaveXlsx = nullptr;  // "خروجی اکسل": the report's tables as a workbook
     QAction* aCloseDrawer = nullptr; // "بستن صندوق", on today's report of one day
     QAction* aReturn = nullptr;
     Quillon::SolarDatePicker* DateEdit1 = nullptr;
@@ -37,6 +39,7 @@ public:
     QLabel* RemainingSumLabel = nullptr;
     QLabel* CashReceiptsLabel = nullptr;
     QLabel* NotesLabel = nullptr;
+    QLabel* IncompleteLabel = nullptr;   // red, with the reason, when the report is incomplete
     QTableWidget* ProductTable = nullptr;
     QTableWidget* SazmanTable = nullptr;
     Quillon::DayReportChartView* ChartView = nullptr;
@@ -47,6 +50,7 @@ public:
     void aRefreshExecute();
     void aPrintExecute();
     void aSavePdfExecute();
+    void aSaveXlsxExecute();
     void aCloseDrawerExecute();
     void aReturnExecute();
 

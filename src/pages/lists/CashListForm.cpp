@@ -2,6 +2,7 @@
 #include "pages/PageFrame.h"
 #include "pages/lists/ListFilters.h"
 #include "pages/lists/ListGrid.h"
+#include "pages/lists/ListPaging.h"
 #include "pages/lists/Organisations.h"
 #include "app/widgets/ValueComboBox.h"
 #include "app/widgets/ActionButton.h"
@@ -20,6 +21,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// The cash grid's table fields and titles, in column order.
+void DeclareCashFields(Quillon::ResultTable& table)
+{
+    table.AddField(QStringLiteral("transactionId"), Quillon::FieldKind::LargeInt, QStringLiteral("ش تراکنش"));
+    table.AddField(QStringLiteral("personFullName"), Quillon::FieldKind::Text, QStringLiteral("نام پرسنل"), 255);
+    table.AddField(QStringLiteral("sazmanName"), Quillon::FieldKind::Text, QStringLiteral("سازمان"), 255);
+    table.AddField(QStringLiteral("shamsiDate"), Quillon::FieldKind::Text, QStringLiteral("تاریخ"), 255);
+    table.AddField(QStringLiteral("time"), Quillon::FieldKind::Text, QStringLiteral("زمان"), 255);
+    table.AddField(QStringLiteral("transactionCmnt"), Quillon::FieldKind::Text, QStringLiteral("توضیحات"), 255);
+    table.AddField(QStringLiteral("amount"), Quillon::FieldKind::LargeInt, QStringLiteral("مبلغ تراکنش"));
+}
+
+} // namespace
 
 TCashListForm::TCashListForm(QWidget* parent) : Quillon::TPageForm(parent)
 {
@@ -87,13 +104,7 @@ TCashListForm::TCashListForm(QWidget* parent) : Quillon::TPageForm(parent)
 
     FDMemTable1 = new Quillon::ResultTable(this);
     FDMemTable1->setObjectName(QStringLiteral("FDMemTable1"));
-    FDMemTable1->AddField(QStringLiteral("transactionId"), Quillon::FieldKind::LargeInt, QStringLiteral("ش تراکنش"));
-    FDMemTable1->AddField(QStringLiteral("personFullName"), Quillon::FieldKind::Text, QStringLiteral("نام پرسنل"), 255);
-    FDMemTable1->AddField(QStringLiteral("sazmanName"), Quillon::FieldKind::Text, QStringLiteral("سازمان"), 255);
-    FDMemTable1->AddField(QStringLiteral("shamsiDate"), Quillon::FieldKind::Text, QStringLiteral("تاریخ"), 255);
-    FDMemTable1->AddField(QStringLiteral("time"), Quillon::FieldKind::Text, QStringLiteral("زمان"), 255);
-    FDMemTable1->AddField(QStringLiteral("transactionCmnt"), Quillon::FieldKind::Text, QStringLiteral("توضیحات"), 255);
-    FDMemTable1->AddField(QStringLiteral("amount"), Quillon::FieldKind::LargeInt, QStringLiteral("مبلغ تراکنش"));
+    DeclareCashFields(*FDMemTable1);
     DBGrid1 = new Quillon::DataGrid(frame.middle);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setTable(FDMemTable1);
@@ -113,9 +124,18 @@ void TCashListForm::FormShow()
 void TCashListForm::aRefreshExecute()
 {
     // The body belongs to this step and goes when it ends, whatever the request did.
-    const Quillon::Json body = Quillon::CashListBody(
-        {DateEdit1->text(), DateEdit2->text(), sazmanCombo->value(), OrderIdEdit->text(), FamilyEdit->text()});
+    const Quillon::CashListFilter filter{DateEdit1->text(), DateEdit2->text(), sazmanCombo->value(), OrderIdEdit->text(),
+                                         FamilyEdit->text()};
+    const Quillon::Json body = Quillon::CashListBody(filter);
+    DBGrid1->setPartial({});
     TLib::Api_Execute(Endpoint(), ApiMethod::POST, FDMemTable1, true, body);
+    Quillon::ListPagingSpec paging;
+    paging.request = [filter](int page, int pageSize) {
+        return Quillon::PageRequest{Endpoint(), ApiMethod::POST, Quillon::CashListBody(filter, page, pageSize)};
+    };
+    paging.pageSize = Quillon::kCashListPageSize;
+    paging.idField = QStringLiteral("transactionId");
+    Quillon::OfferWholeList(DBGrid1, FDMemTable1, std::move(paging));
 }
 
 void TCashListForm::OrderIdEditChange() { TLib::NumberEdit(OrderIdEdit); }

@@ -4,7 +4,9 @@
 
 namespace Quillon {
 
-QString OrderListQuery(const OrderListFilter& filter)
+QString OrderListQuery(const OrderListFilter& filter) { return OrderListQuery(filter, 1, kOrderListPageSize); }
+
+QString OrderListQuery(const OrderListFilter& filter, int page, int pageSize)
 {
     QString query;
     if (!filter.fromDate.isEmpty())
@@ -13,11 +15,13 @@ QString OrderListQuery(const OrderListFilter& filter)
         query += QStringLiteral("toDate=") + TLib::Api_EncodeParameter(filter.toDate) + QLatin1Char('&');
     if (!filter.sazmanId.isEmpty())
         query += QStringLiteral("filterSazmanId=") + filter.sazmanId + QLatin1Char('&');
-    query += QStringLiteral("sortDirection=DESC&sortField=OrderDate&page=1&pageSize=100");
+    query += QStringLiteral("sortDirection=DESC&sortField=OrderDate&page=%1&pageSize=%2").arg(page).arg(pageSize);
     return query;
 }
 
-Json CashListBody(const CashListFilter& filter)
+Json CashListBody(const CashListFilter& filter) { return CashListBody(filter, 1, kCashListPageSize); }
+
+Json CashListBody(const CashListFilter& filter, int page, int pageSize)
 {
     Json body = Json::object();
     auto add = [&body](const char* key, const QString& value) {
@@ -31,8 +35,8 @@ Json CashListBody(const CashListFilter& filter)
     add("filterPersonFamily", filter.personFamily);
     body["sortDirection"] = "DESC";
     body["sortField"] = "TransactionId";
-    body["page"] = "1";
-    body["pageSize"] = "1000";
+    body["page"] = QString::number(page).toStdString();
+    body["pageSize"] = QString::number(pageSize).toStdString();
     return body;
 }
 

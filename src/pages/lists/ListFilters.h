@@ -15,6 +15,10 @@ struct OrderListFilter {
     QString sazmanId;
 };
 QString OrderListQuery(const OrderListFilter& filter);
+// The same for another page of the list (the lists' first request asks for page 1 of
+// kOrderListPageSize rows).
+QString OrderListQuery(const OrderListFilter& filter, int page, int pageSize);
+inline constexpr int kOrderListPageSize = 100;
 
 // The filters of the cash receipts list, sent as a JSON body of strings. Texts are not trimmed:
 // a text of blanks is sent.
@@ -26,5 +30,8 @@ struct CashListFilter {
     QString personFamily;
 };
 Json CashListBody(const CashListFilter& filter);
+// The same for another page (the first request asks for page 1 of kCashListPageSize rows).
+Json CashListBody(const CashListFilter& filter, int page, int pageSize);
+inline constexpr int kCashListPageSize = 1000;
 
 } // namespace Quillon

@@ -8,6 +8,7 @@
 #include "pages/PageFrame.h"
 #include "pages/lists/ListFilters.h"
 #include "pages/lists/ListGrid.h"
+#include "pages/lists/ListPaging.h"
 #include "pages/lists/Organisations.h"
 #include "service/ApiClient.h"
 #include "service/ResultTable.h"
@@ -123,8 +124,16 @@ void TOrderListBaseForm::FormShow()
 
 void TOrderListBaseForm::aRefreshExecute()
 {
-    const QString query = OrderListQuery({DateEdit1->text(), DateEdit2->text(), sazmanCombo->value()});
-    TLib::Api_Execute(m_endpoint + query, ApiMethod::GET, FDMemTable1, true);
+    const OrderListFilter filter{DateEdit1->text(), DateEdit2->text(), sazmanCombo->value()};
+    DBGrid1->setPartial({});
+    TLib::Api_Execute(m_endpoint + OrderListQuery(filter), ApiMethod::GET, FDMemTable1, true);
+    ListPagingSpec paging;
+    paging.request = [endpoint = m_endpoint, filter](int page, int pageSize) {
+        return PageRequest{endpoint + OrderListQuery(filter, page, pageSize), ApiMethod::GET, {}};
+    };
+    paging.pageSize = kOrderListPageSize;
+    paging.idField = QStringLiteral("orderId");
+    OfferWholeList(DBGrid1, FDMemTable1, std::move(paging));
 }
 
 void TOrderListBaseForm::aReturnExecute() { ReturnHome(); }
