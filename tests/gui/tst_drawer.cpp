@@ -12,6 +12,7 @@
 #include "app/PageHost.h"
 #include "app/Startup.h"
 #include "app/paper/PaperDocument.h"
+#include "core/AmountFormat.h"
 #include "app/widgets/SolarDatePicker.h"
 #include "calendar/SolarUtl.h"
 #include "pages/dayreport/DayReportForm.h"
@@ -323,7 +324,7 @@ private slots:
         });
         form->aCloseDrawer->trigger();
         QVERIFY(WaitFor([&] { return answerer.idle(); }));
-        QCOMPARE(expectedShown, u"1,350,000"_qs);
+        QCOMPARE(expectedShown, TLib::StringToPrice(u"1350000"_qs)); // grouped with the user's separator
         QCOMPARE(receiptsShown, u"2"_qs);
         // Kept under the signed-in shop's id, with the cashier from the user information.
         const std::optional<DrawerClosing> kept = LastDrawerClosing(DrawerShopKey(u"12"_qs, QString()));
