@@ -7,6 +7,7 @@
 // program's own helpers, so a wrong digit or separator there fails here too.
 #include "DialogAnswerer.h"
 #include "ScriptedServer.h"
+#include "PdfText.h"
 #include "TestSupport.h"
 
 #include "app/PageHost.h"
@@ -39,21 +40,6 @@ namespace {
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 
-// The text of a PDF in reading order, with the Arabic script's presentation forms folded back
-// to letters and the bidi marks dropped (as in the paperwork test).
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(u"[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"_qs));
-    return text;
-}
-
-bool havePdfText() { return !QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty(); }
-
 QByteArray dayPage(const QByteArray& rows) { return "{\"data\":[" + rows + "]}"; }
 
 // One final order of the day with 1,250,000 paid at the shop, and two cash receipts.
@@ -77,7 +63,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         // Setup installs poppler-utils here; a Windows run without it skips the read-backs only.
 #ifdef Q_OS_LINUX
-        QVERIFY2(havePdfText(), "pdftotext (poppler-utils) is needed");
+        QVERIFY2(HavePdfText(), "pdftotext (poppler-utils) is needed");
 #endif
     }
 
@@ -239,9 +225,9 @@ private slots:
             const QString pdf = m_dir.filePath(
                 u"drawer-%1-%2.pdf"_qs.arg(QString::fromLatin1(QTest::currentDataTag())).arg(int(layout)));
             QVERIFY(SaveDocumentAsPdf(DrawerCloseDocument(closing), layout, pdf));
-            if (!havePdfText())
+            if (!HavePdfText())
                 continue;
-            const QString text = pdfText(pdf);
+            const QString text = PdfText(pdf);
             const QStringList difference = paper.split(u'|');
             for (const QString& expected : {u"۱٬۲۵۰٬۰۰۰"_qs, counted, difference[0], difference[1], u"رضا نوری"_qs,
                                             u"کلینیک آوا"_qs, u"بستن صندوق"_qs,

@@ -5,6 +5,7 @@
 #include "DialogAnswerer.h"
 #include "Screens.h"
 #include "ShopPageArea.h"
+#include "PdfText.h"
 #include "TestSupport.h"
 
 #include "app/Startup.h"
@@ -62,27 +63,9 @@ QString orderAnswer()
         "remainPrice": 6500000})"_qs.arg(kBuyer, kShop, kService);
 }
 
-// The text of a PDF as pdftotext gives it, its lines joined with single spaces: contextual
-// glyph forms back to letters (NFKC) and bidi marks dropped. A name wrapped onto two lines reads
-// whole here when its lines follow one another. crop, when given, is the part of the page to
-// read, in points from the top left.
-QString pdfText(const QString& path, const QRectF& crop = {})
-{
-    QStringList args{u"-enc"_qs, u"UTF-8"_qs};
-    if (!crop.isNull())
-        args << u"-x"_qs << QString::number(qRound(crop.x())) << u"-y"_qs << QString::number(qRound(crop.y()))
-             << u"-W"_qs << QString::number(qRound(crop.width())) << u"-H"_qs << QString::number(qRound(crop.height()));
-    QProcess p;
-    p.start(u"pdftotext"_qs, args << path << u"-"_qs);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(u"[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"_qs));
-    return text.simplified();
-}
-
-// poppler-utils reads the PDFs back; a Windows run without them checks all but the texts.
-bool havePdfTools() { return !QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty(); }
+// The text of a PDF with its lines joined by single spaces: a name wrapped onto two lines reads
+// whole when its lines follow one another.
+QString pdfText(const QString& path, const QRectF& crop = {}) { return PdfText(path, crop).simplified(); }
 
 // The number of pages of a PDF, or expected itself when pdfinfo is not there.
 int pdfPages(const QString& path, int expected)
@@ -125,7 +108,7 @@ QString asExtracted(const QString& text, bool bold, const QString& folder)
 // in the form a PDF of the same font gives it (see asExtracted).
 void verifyHolds(const QString& text, const QStringList& names)
 {
-    if (!havePdfTools())
+    if (!HavePdfText())
         return;
     QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
     QTemporaryDir folder;
@@ -246,7 +229,7 @@ private slots:
                            u"۶٬۵۰۰٬۰۰۰"_qs, ReceiptTexts::UnitPrice()});
         QVERIFY2(!text.contains(u'…'), qPrintable(text));
         QVERIFY2(!text.contains(ReceiptTexts::Duplicate()), qPrintable(text));
-        QVERIFY(!text.isEmpty() || !havePdfTools());
+        QVERIFY(!text.isEmpty() || !HavePdfText());
     }
 
     // The day report on A4: the title under a long shop name is whole, and the rows of the

@@ -12,6 +12,7 @@
 #include "Screens.h"
 #include "ShopPageArea.h"
 #include "DialogAnswerer.h"
+#include "PdfText.h"
 #include "TestSupport.h"
 
 #include "app/widgets/AmountEntry.h"
@@ -66,27 +67,6 @@ void load(Quillon::ResultTable& table, const char* json)
 {
     LoadJsonIntoTable(ParseJson(json, std::strlen(json)), QString(), table);
 }
-
-// The text of a PDF as pdftotext gives it, in reading order. pdftotext writes the Arabic
-// script's contextual glyph forms (presentation forms) and wraps right-to-left runs in bidi
-// embedding marks; compatibility normalisation (NFKC) turns the forms back into letters and the
-// marks are dropped, so the text compares with plain strings. Qt's PDF writer maps back to
-// letters only the glyphs the font's character map names: a few contextual forms reached by
-// the font's substitutions (the initial peh, medial yeh in some words) come out as blanks or
-// not at all. The page itself is right (see the screens); the assertions use texts whose
-// letters survive extraction.
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, path, u"-"_qs});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(u"[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"_qs));
-    return text;
-}
-
-bool havePdfText() { return !QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty(); }
 
 // The first page of a PDF as PNG under the screens folder, for a person to look at.
 void pdfScreen(const QString& pdf, const QString& name)
@@ -269,9 +249,9 @@ private slots:
             QCOMPARE(size.id(), QPageSize::A4);
         }
 
-        if (!havePdfText())
+        if (!HavePdfText())
             QSKIP("pdftotext is not installed");
-        const QString text = pdfText(path);
+        const QString text = PdfText(path);
         QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
         for (const QString& expected : {u"۲٬۵۰۰٬۰۰۰"_qs, u"۵۰۰٬۰۰۰"_qs, u"۳۰۰٬۰۰۰"_qs, u"۱۵۰٬۰۰۰"_qs,
                                         u"۵۰٬۰۰۰"_qs, u"۱٬۵۰۰٬۰۰۰"_qs, u"۵۱۲۳"_qs, u"۱۴۰۵/۰۹/۲۱"_qs,
@@ -292,9 +272,9 @@ private slots:
         const ReceiptDocument document(ReceiptFromListRow(list, 0, u"کلینیک آوا"_qs));
         const QString path = m_dir.filePath(u"row.pdf"_qs);
         QVERIFY(SaveDocumentAsPdf(document, PaperLayout::Roll80, path));
-        if (!havePdfText())
+        if (!HavePdfText())
             QSKIP("pdftotext is not installed");
-        const QString text = pdfText(path);
+        const QString text = PdfText(path);
         for (const QString& expected : {u"۱۲٬۰۰۰٬۰۰۰"_qs, u"۹٬۶۰۰٬۰۰۰"_qs, u"۲٬۴۰۰٬۰۰۰"_qs, u"۷۷"_qs, u"مریم احمدی"_qs})
             QVERIFY2(text.contains(expected), qPrintable(expected + u" missing from:\n"_qs + text));
         QVERIFY2(!text.contains(u"در محل"_qs), qPrintable(text)); // "پرداخت در محل" left out
@@ -685,9 +665,9 @@ private slots:
         const QString pdf = m_dir.filePath(u"day-report.pdf"_qs);
         QVERIFY(SaveDocumentAsPdf(DayReportDocument(r, Session().ShopName), PaperLayout::A4, pdf));
         pdfScreen(pdf, u"day-report-a4"_qs);
-        if (!havePdfText())
+        if (!HavePdfText())
             return;
-        const QString text = pdfText(pdf);
+        const QString text = PdfText(pdf);
         QVERIFY2(text.contains(PersianAmount(expected.paid)), qPrintable(text));
         QVERIFY2(text.contains(u"گزارش روز"_qs), qPrintable(text));
 
@@ -695,7 +675,7 @@ private slots:
         const QString roll = m_dir.filePath(u"day-report-roll.pdf"_qs);
         QVERIFY(SaveDocumentAsPdf(DayReportDocument(r, Session().ShopName), PaperLayout::Roll80, roll));
         pdfScreen(roll, u"day-report-roll"_qs);
-        const QString rollText = pdfText(roll);
+        const QString rollText = PdfText(roll);
         QVERIFY2(rollText.contains(PersianAmount(expected.paid)), qPrintable(rollText));
         QVERIFY2(rollText.contains(PersianAmount(expected.invoice)), qPrintable(rollText));
     }
