@@ -17,6 +17,18 @@ elseif(NOT "${NOW}" STREQUAL "")
 else()
   string(TIMESTAMP seconds "%s" UTC)
 endif()
+
+# Writes a file only when its text changes, so that a rebuild on the same day compiles nothing.
+function(write_if_changed file text)
+  set(old "")
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${file}" "${text}")
+  endif()
+endfunction()
+
 math(EXPR day_start "${seconds} / 86400 * 86400")
 
 set(text "// Generated at each build by WriteBuildEpoch.cmake: the day this program was built.
@@ -24,13 +36,7 @@ set(text "// Generated at each build by WriteBuildEpoch.cmake: the day this prog
 
 qint64 Quillon::BuildEpochSeconds() { return ${day_start}LL; }
 ")
-set(old "")
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE "${OUTPUT}" "${text}")
-endif()
+write_if_changed("${OUTPUT}" "${text}")
 
 # The release version: the Solar date of the same day and the build number. The Solar date is
 # counted from 1400/01/01 (2021-03-21) with the calendar's 33-year leap rule, as the program's
@@ -79,15 +85,6 @@ set(release "${year}/${month}/${day}.${BUILD_NUMBER}")
 math(EXPR month_number "1${month} - 100")
 math(EXPR day_number "1${day} - 100")
 
-function(write_if_changed file text)
-  set(old "")
-  if(EXISTS "${file}")
-    file(READ "${file}" old)
-  endif()
-  if(NOT old STREQUAL text)
-    file(WRITE "${file}" "${text}")
-  endif()
-endfunction()
 if(VERSION_HEADER)
   write_if_changed("${VERSION_HEADER}" "// Generated at each build by WriteBuildEpoch.cmake: the release version of this build.
 #define QUILLON_RELEASE_NUMBERS ${year},${month_number},${day_number},${BUILD_NUMBER}
