@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
+
+#include <thread>
+#include <vector>
 
 namespace sb = halvora::sandbox;
 
@@ -85,18 +87,18 @@ private slots:
         QTemporaryDir dir;
         {
             LogFileScope scope(dir.path());
-            QList<QThread*> threads;
+            // Standard threads, whose join waits until each system thread has left: a QThread's
+            // wait can return while its thread is still leaving, and a process that exits then
+            // can hang in its library unloading on Windows.
+            std::vector<std::thread> threads;
             for (int t = 0; t < 4; ++t) {
-                threads << QThread::create([t] {
+                threads.emplace_back([t] {
                     for (int i = 0; i < 200; ++i)
                         qCInfo(lcMapping) << "thread" << t << "message" << i;
                 });
-                threads.last()->start();
             }
-            for (QThread* thread : threads) {
-                thread->wait();
-                delete thread;
-            }
+            for (std::thread& thread : threads)
+                thread.join();
             // A text with line breaks stays one entry: its further lines start with a tab.
             qCWarning(lcMapping) << "first\nsecond";
         }

@@ -81,20 +81,18 @@ ReleaseInstall::ReleaseInstall(ReleaseInstallSettings settings, std::shared_ptr<
 
 ReleaseInstall::~ReleaseInstall()
 {
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void ReleaseInstall::start()
 {
-    if (m_running || m_thread)
+    if (m_running || m_thread.joinable())
         return;
     m_running = true;
     const ReleaseInstallSettings settings = m_settings;
     const std::shared_ptr<InstallSystem> system = m_system;
-    m_thread = QThread::create([this, settings, system] {
+    m_thread = std::thread([this, settings, system] {
         const InstallResult result = Run(settings, *system, [this](const QString& text) {
             QMetaObject::invokeMethod(this, [this, text] { emit stepChanged(text); }, Qt::QueuedConnection);
         });
@@ -104,7 +102,6 @@ void ReleaseInstall::start()
             emit finished();
         }, Qt::QueuedConnection);
     });
-    m_thread->start();
 }
 
 } // namespace Quillon

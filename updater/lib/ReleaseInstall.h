@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace Quillon {
 
@@ -76,7 +77,10 @@ signals:
 private:
     ReleaseInstallSettings m_settings;
     std::shared_ptr<InstallSystem> m_system;
-    class QThread* m_thread = nullptr;
+    // A standard thread rather than a QThread: its join returns only once the system thread has
+    // left, while QThread::wait may return before that. The updater exits right after the
+    // installation, and a thread still leaving at that moment can hang the exit on Windows.
+    std::thread m_thread;
     bool m_running = false;
     InstallResult m_result;
 };
