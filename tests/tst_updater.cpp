@@ -205,7 +205,7 @@ void TestUpdater::manifestRefusals()
 }
 
 enum Signer { TestKey, OtherKey, Tampered };
-enum Serving { Normal, RedirectAway, CutThenResume, CutThenWhole, NotFound, UntrustedTls, Silent };
+enum Serving { Normal, RedirectAway, RedirectWithin, CutThenResume, CutThenWhole, NotFound, UntrustedTls, Silent };
 
 void TestUpdater::releaseRun_data()
 {
@@ -247,6 +247,8 @@ void TestUpdater::releaseRun_data()
     row("hash mismatch", true, TestKey, q, st, next, 30, 0, true, Normal, ReleaseOutcome::HashMismatch, UpdaterTexts::HashMismatch());
     row("redirect to another origin", true, TestKey, q, st, next, 30, 0, false, RedirectAway, ReleaseOutcome::RedirectRefused,
         UpdaterTexts::RedirectRefused());
+    row("installer moved within the origin", true, TestKey, q, st, next, 30, 0, false, RedirectWithin, ReleaseOutcome::Ready,
+        UpdaterTexts::Ready());
     row("cut halfway, resumed with Range", true, TestKey, q, st, next, 30, 0, false, CutThenResume, ReleaseOutcome::Ready,
         UpdaterTexts::Ready());
     row("cut halfway, server sends it all again", true, TestKey, q, st, next, 30, 0, false, CutThenWhole, ReleaseOutcome::Ready,
@@ -296,6 +298,11 @@ void TestUpdater::releaseRun()
         server.enqueue(file(served));
         server.enqueue(file(signature));
         ScriptedAnswer whole = file(installer);
+        if (serving == RedirectWithin) {
+            ScriptedAnswer moved = file("moved", 302);
+            moved.headers.append({"Location", QByteArray("/files/1405/Quillon-Setup.exe")});
+            server.enqueue(moved);
+        }
         if (serving == Silent)
             whole.delayMs = 4000;
         if (serving == CutThenResume || serving == CutThenWhole) {
@@ -358,6 +365,10 @@ void TestUpdater::releaseRun()
         QCOMPARE(seen.size(), 4);
         QVERIFY(!seen[2].hasHeader("Range"));
         QCOMPARE(seen[3].header("Range"), QByteArray("bytes=") + QByteArray::number(half) + '-');
+    }
+    if (serving == RedirectWithin) {
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[3].path, QByteArray("/files/1405/Quillon-Setup.exe"));
     }
 }
 

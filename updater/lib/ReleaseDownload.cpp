@@ -34,6 +34,18 @@ qint64 rangeStart(const QByteArray& header)
     const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(header.trimmed()));
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto defaultPort = [](const QUrl& u) { return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
 } // namespace
 
 ReleaseDownload::ReleaseDownload(ReleaseDownloadSettings settings, QObject* parent)
@@ -106,12 +118,14 @@ void ReleaseDownload::cancel()
     finish(ReleaseOutcome::Canceled, UpdaterTexts::Canceled());
 }
 
-void ReleaseDownload::send(const QUrl& url, qint64 resumeFrom)
+void ReleaseDownload::send(const QUrl& url, qint64 resumeFrom, int redirects)
 {
     QNetworkRequest request(url);
-    // The same rules as Quillon's own requests: HTTP/1.1, redirects only within the origin.
+    // The same rules as Quillon's own requests: HTTP/1.1, and redirects only within the origin,
+    // followed here one fresh request each (Qt's own following was seen under Wine to end a
+    // request in an error instead of following).
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
     // Byte positions of a resumed transfer count in the file itself, never in a compressed form.
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
@@ -123,6 +137,7 @@ void ReleaseDownload::send(const QUrl& url, qint64 resumeFrom)
     m_body.clear();
     m_resumeFrom = resumeFrom;
     m_attemptBytes = 0;
+    m_redirects = redirects;
 
     QNetworkReply* reply = m_manager->get(request);
     m_reply = reply;
@@ -257,8 +272,9 @@ void ReleaseDownload::onFinished()
         }
         return;
     }
-    if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError) {
-        finish(ReleaseOutcome::RedirectRefused, UpdaterTexts::RedirectRefused());
+    if (isRedirectStatus(status)) {
+        if (!followRedirect(reply, status))
+            finish(ReleaseOutcome::RedirectRefused, UpdaterTexts::RedirectRefused());
         return;
     }
     if (error == QNetworkReply::SslHandshakeFailedError) {
@@ -308,6 +324,21 @@ void ReleaseDownload::onFinished()
     case Stage::Done:
         return;
     }
+}
+
+// Sends the request again to the address a redirect names, when it stays within the release
+// origin and the count allows; false when it is refused.
+bool ReleaseDownload::followRedirect(QNetworkReply* reply, int status)
+{
+    const QByteArray location = reply->rawHeader(QByteArrayLiteral("Location")).trimmed();
+    const QUrl next = reply->url().resolved(QUrl::fromEncoded(location));
+    if (location.isEmpty() || !next.isValid() || !sameOrigin(next, QUrl(m_settings.origin))
+        || m_redirects >= kMaxReleaseRedirects) {
+        qCWarning(lcRelease) << "redirect refused:" << status << next.host() << next.path();
+        return false;
+    }
+    send(next, m_resumeFrom, m_redirects + 1);
+    return true;
 }
 
 void ReleaseDownload::checkRelease(const QByteArray& signatureFile)

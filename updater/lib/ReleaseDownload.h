@@ -40,6 +40,8 @@ inline constexpr int kReleaseInactivityMs = 30000;
 inline constexpr qint64 kMaxReleaseFileBytes = 16 * 1024;
 // Resume attempts after a cut, within one run.
 inline constexpr int kMaxResumes = 3;
+// Redirects followed for one file, each within the release origin.
+inline constexpr int kMaxReleaseRedirects = 5;
 
 struct ReleaseDownloadSettings {
     QString origin;                         // "https://host[:port]", no trailing slash needed
@@ -113,7 +115,8 @@ signals:
 private:
     enum class Stage { Idle, Manifest, Signature, Installer, Done };
 
-    void send(const QUrl& url, qint64 resumeFrom);
+    void send(const QUrl& url, qint64 resumeFrom, int redirects = 0);
+    bool followRedirect(QNetworkReply* reply, int status);
     void onMetaData();
     void onReadyRead();
     void onFinished();
@@ -146,6 +149,7 @@ private:
     qint64 m_runBytes = 0;       // installer bytes received in this run
     qint64 m_attemptBytes = 0;   // and in the current request
     int m_resumes = 0;
+    int m_redirects = 0;         // followed for the current file
 
     ReleaseResult m_result;
 };
