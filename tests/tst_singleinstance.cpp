@@ -7,9 +7,14 @@
 
 namespace {
 
-QProcess* startProbe(const QStringList& arguments, QObject* parent)
+QProcess* startProbe(const QStringList& arguments, QObject* parent, const QString& session = {})
 {
     auto* probe = new QProcess(parent);
+    if (!session.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_SESSION_ID"), session);
+        probe->setProcessEnvironment(environment);
+    }
     probe->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     probe->start(QStringLiteral(QUILLON_INSTANCE_PROBE), arguments);
     return probe;
@@ -52,12 +57,24 @@ private slots:
         third->waitForFinished();
     }
 
+    void otherScopesDoNotMeet_data()
+    {
+        QTest::addColumn<bool>("sameHome");
+        QTest::newRow("another settings home") << false;
+#ifndef Q_OS_WIN
+        // The same user signed in twice (Windows tells its sessions apart by the process's own
+        // session number, which a test cannot change).
+        QTest::newRow("another login session") << true;
+#endif
+    }
     void otherScopesDoNotMeet()
     {
+        QFETCH(bool, sameHome);
         QTemporaryDir one, two;
-        QProcess* a = startProbe({one.path(), u"stay"_qs}, this);
+        const QString second = sameHome ? one.path() : two.path();
+        QProcess* a = startProbe({one.path(), u"stay"_qs}, this, sameHome ? u"7"_qs : QString());
         QCOMPARE(nextLine(a), u"first"_qs);
-        QProcess* b = startProbe({two.path(), u"stay"_qs}, this);
+        QProcess* b = startProbe({second, u"stay"_qs}, this, sameHome ? u"8"_qs : QString());
         QCOMPARE(nextLine(b), u"first"_qs);
         for (QProcess* p : {a, b}) {
             p->kill();

@@ -27,6 +27,20 @@ QString userName()
     return name;
 }
 
+// The user's login session: the same user signed in twice on one machine (a second desktop
+// session, or a remote one beside the console) keeps one Quillon in each.
+QString sessionId()
+{
+#ifdef Q_OS_WIN
+    DWORD session = 0;
+    if (ProcessIdToSessionId(GetCurrentProcessId(), &session))
+        return QString::number(session);
+    return {};
+#else
+    return qEnvironmentVariable("XDG_SESSION_ID");
+#endif
+}
+
 } // namespace
 
 QString InstanceServerName(const QString& scope)
@@ -34,7 +48,8 @@ QString InstanceServerName(const QString& scope)
     const QString where =
         scope.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : scope;
     const QByteArray hash =
-        QCryptographicHash::hash((userName() + QLatin1Char('\n') + where).toUtf8(), QCryptographicHash::Sha256);
+        QCryptographicHash::hash((userName() + QLatin1Char('\n') + sessionId() + QLatin1Char('\n') + where).toUtf8(),
+                                QCryptographicHash::Sha256);
     return QStringLiteral("quillon-") + QString::fromLatin1(hash.toHex().left(24));
 }
 

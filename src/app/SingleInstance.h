@@ -1,8 +1,8 @@
 #pragma once
 // One Quillon per user session: the first start listens on a local socket whose name is derived
-// from the user's name (hashed, so that no name of any alphabet can break it); a later start
-// finds it there, asks it to bring its window to the front, and ends. The socket is open to its
-// owner only. A socket left behind by a program that died is found dead and taken over.
+// from the user's name and login session (hashed, so that no name of any alphabet can break it);
+// a later start finds it there, asks it to bring its window to the front, and ends. The socket is
+// open to its owner only. A socket left behind by a program that died is found dead and taken over.
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
