@@ -1,13 +1,13 @@
 // Crash reports, proven with a stand-in that installs the program's handler and then crashes
 // (crash_probe): the text report is written with the release, the fault and a stack (and on
 // Windows the minidump, which starts with "MDMP"); the next start asks once, and not again.
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "app/CrashHandler.h"
 #include "app/Diagnostics.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,28 +15,26 @@ namespace {
 
 struct ProbeRun {
     int exitCode = 0;
-    QProcess::ExitStatus status = QProcess::NormalExit;
+    bool crashed = false;
     QString output;
 };
 
 ProbeRun runProbe(const QStringList& arguments)
 {
-    QProcess probe;
+    QuillonTest::ChildProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The sanitizers would take the fatal signals for themselves; the probe's own handler must.
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        QStringLiteral("handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
                                       "detect_leaks=0:allow_user_segv_handler=1"));
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    probe.start(QStringLiteral(QUILLON_CRASH_PROBE), arguments);
-    if (!probe.waitForFinished(60000)) {
+    probe.setEnvironment(environment);
+    if (probe.start(QStringLiteral(QUILLON_CRASH_PROBE), arguments) && !probe.waitForFinished(60000)) {
         probe.kill();
         probe.waitForFinished();
     }
-    QString output = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    QString output = QString::fromUtf8(probe.output()).trimmed();
     output.replace(u"\r\n"_qs, u"\n"_qs); // Windows' text-mode output
-    return {probe.exitCode(), probe.exitStatus(), output};
+    return {probe.exitCode(), probe.crashed(), output};
 }
 
 QByteArray fileBytes(const QString& path)
@@ -75,7 +73,7 @@ private slots:
         QFETCH(QString, fault);
         QTemporaryDir folder;
         const ProbeRun run = runProbe({u"crash"_qs, folder.path(), kind});
-        QVERIFY(run.status == QProcess::CrashExit || run.exitCode != 0);
+        QVERIFY(run.crashed || run.exitCode != 0);
 
         const QStringList reports = Quillon::CrashReportFiles(folder.path(), false);
         QCOMPARE(reports.size(), 1);

@@ -1,60 +1,51 @@
 // One Quillon per user session, with two real processes of a small program that starts as
 // Quillon does (instance_probe): the second start asks the first to show its window and ends;
 // a socket left by a first start that was killed does not keep a new start from running.
-#include <QProcess>
+#include "ChildProcess.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+#include <list>
 
-QProcess* startProbe(const QStringList& arguments, QObject* parent, const QString& session = {})
-{
-    auto* probe = new QProcess(parent);
-    if (!session.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_SESSION_ID"), session);
-        probe->setProcessEnvironment(environment);
-    }
-    probe->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    probe->start(QStringLiteral(QUILLON_INSTANCE_PROBE), arguments);
-    return probe;
-}
-
-// The next line the probe prints, or empty after timeoutMs.
-QString nextLine(QProcess* probe, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!probe->canReadLine() && timer.elapsed() < timeoutMs)
-        if (!probe->waitForReadyRead(200) && probe->state() == QProcess::NotRunning)
-            break;
-    return QString::fromUtf8(probe->readLine()).trimmed();
-}
-
-} // namespace
+using QuillonTest::ChildProcess;
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
+    std::list<ChildProcess> m_probes; // a probe still running at the end of a case is killed
+
+    ChildProcess* startProbe(const QStringList& arguments, const QString& session = {})
+    {
+        ChildProcess& probe = m_probes.emplace_back();
+        if (!session.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_SESSION_ID"), session);
+            probe.setEnvironment(environment);
+        }
+        probe.start(QStringLiteral(QUILLON_INSTANCE_PROBE), arguments);
+        return &probe;
+    }
 
 private slots:
+    void cleanup() { m_probes.clear(); }
+
     void secondStartBringsTheFirstForward()
     {
         QTemporaryDir scope;
-        QProcess* first = startProbe({scope.path()}, this);
-        QCOMPARE(nextLine(first), u"first"_qs);
+        ChildProcess* first = startProbe({scope.path()});
+        QCOMPARE(first->nextLine(), u"first"_qs);
 
-        QProcess* second = startProbe({scope.path()}, this);
-        QCOMPARE(nextLine(second), u"second: shown"_qs);
+        ChildProcess* second = startProbe({scope.path()});
+        QCOMPARE(second->nextLine(), u"second: shown"_qs);
         QVERIFY(second->waitForFinished(30000));
         QCOMPARE(second->exitCode(), 0);
-        QCOMPARE(nextLine(first), u"shown"_qs);
+        QVERIFY(!second->crashed());
+        QCOMPARE(first->nextLine(), u"shown"_qs);
         QVERIFY(first->waitForFinished(30000));
 
         // With the first gone, the next start is a first again.
-        QProcess* third = startProbe({scope.path()}, this);
-        QCOMPARE(nextLine(third), u"first"_qs);
-        third->kill();
-        third->waitForFinished();
+        ChildProcess* third = startProbe({scope.path()});
+        QCOMPARE(third->nextLine(), u"first"_qs);
     }
 
     void otherScopesDoNotMeet_data()
@@ -72,31 +63,25 @@ private slots:
         QFETCH(bool, sameHome);
         QTemporaryDir one, two;
         const QString second = sameHome ? one.path() : two.path();
-        QProcess* a = startProbe({one.path(), u"stay"_qs}, this, sameHome ? u"7"_qs : QString());
-        QCOMPARE(nextLine(a), u"first"_qs);
-        QProcess* b = startProbe({second, u"stay"_qs}, this, sameHome ? u"8"_qs : QString());
-        QCOMPARE(nextLine(b), u"first"_qs);
-        for (QProcess* p : {a, b}) {
-            p->kill();
-            p->waitForFinished();
-        }
+        ChildProcess* a = startProbe({one.path(), u"stay"_qs}, sameHome ? u"7"_qs : QString());
+        QCOMPARE(a->nextLine(), u"first"_qs);
+        ChildProcess* b = startProbe({second, u"stay"_qs}, sameHome ? u"8"_qs : QString());
+        QCOMPARE(b->nextLine(), u"first"_qs);
     }
 
     void killedFirstLeavesNoObstacle()
     {
         QTemporaryDir scope;
-        QProcess* first = startProbe({scope.path(), u"stay"_qs}, this);
-        QCOMPARE(nextLine(first), u"first"_qs);
+        ChildProcess* first = startProbe({scope.path(), u"stay"_qs});
+        QCOMPARE(first->nextLine(), u"first"_qs);
         first->kill(); // no chance to remove its socket
         first->waitForFinished();
-        QProcess* next = startProbe({scope.path(), u"stay"_qs}, this);
-        QCOMPARE(nextLine(next), u"first"_qs);
+        ChildProcess* next = startProbe({scope.path(), u"stay"_qs});
+        QCOMPARE(next->nextLine(), u"first"_qs);
         // And it is found by the start after it.
-        QProcess* later = startProbe({scope.path()}, this);
-        QCOMPARE(nextLine(later), u"second: shown"_qs);
-        later->waitForFinished();
-        next->kill();
-        next->waitForFinished();
+        ChildProcess* later = startProbe({scope.path()});
+        QCOMPARE(later->nextLine(), u"second: shown"_qs);
+        QVERIFY(later->waitForFinished(30000));
     }
 };
 

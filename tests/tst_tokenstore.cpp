@@ -2,11 +2,11 @@
 // keyed transformation that scrambles the refresh token.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ChildProcess.h"
 #include "service/QuillonError.h"
 #include "service/TokenStore.h"
 
@@ -23,11 +23,11 @@ struct SettingsHome {
 // What Windows' own registry tool reads for a value of the key: "<name> <type> <data>".
 QString regQuery(const QString& name)
 {
-    QProcess reg;
-    reg.start(u"reg"_qs, {u"query"_qs, u"HKCU\\Software\\Nurvexa\\Halvora"_qs, u"/v"_qs, name});
-    if (!reg.waitForFinished(30000))
+    QByteArray output;
+    if (QuillonTest::RunToEnd(u"reg"_qs, {u"query"_qs, u"HKCU\\Software\\Nurvexa\\Halvora"_qs, u"/v"_qs, name}, 30000,
+                              &output) < 0)
         return u"<reg did not finish>"_qs;
-    const QStringList lines = QString::fromLocal8Bit(reg.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
     for (const QString& line : lines)
         if (line.trimmed().startsWith(name + QLatin1Char(' ')))
             return line.simplified();

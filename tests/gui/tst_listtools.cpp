@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTableView>
 
@@ -28,6 +27,7 @@
 #include "service/JsonMapping.h"
 #include "service/ResultTable.h"
 #include "service/SessionState.h"
+#include "ChildProcess.h"
 #include "DialogAnswerer.h"
 #include "TestSupport.h"
 
@@ -172,9 +172,9 @@ os.rename(out + ".part", out)
         return {};
     body.write(script.toUtf8());
     body.close();
-    QProcess::execute(QStringLiteral("start.exe"),
-                      {QStringLiteral("/unix"), QStringLiteral("/usr/bin/python3"), unixPathOf(runner),
-                       unixPathOf(body.fileName()), unixPathOf(file), unixPathOf(output)});
+    QuillonTest::RunToEnd(QStringLiteral("start.exe"),
+                          {QStringLiteral("/unix"), QStringLiteral("/usr/bin/python3"), unixPathOf(runner),
+                           unixPathOf(body.fileName()), unixPathOf(file), unixPathOf(output)});
     if (!QuillonTest::WaitFor([&] { return QFile::exists(output); }, 60000))
         return {};
     QFile answer(output);
@@ -183,13 +183,10 @@ os.rename(out + ".part", out)
 #else
 QByteArray pythonOutput(const QString& script, const QString& file)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        qWarning("python: %s", python.readAllStandardError().constData());
-        return {};
-    }
-    return python.readAllStandardOutput();
+    QByteArray output;
+    if (QuillonTest::RunToEnd(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file}, 60000, &output) != 0)
+        return {}; // its error is on the test's own standard error
+    return output;
 }
 #endif
 
