@@ -3,6 +3,7 @@
 // failed request) read back from the file with none of its secrets in it.
 #include "SignInFixture.h"
 #include "TestSupport.h"
+#include "core/WorkerThread.h"
 #include "service/ApiClient.h"
 #include "service/LogFile.h"
 #include "service/Logging.h"
@@ -15,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace sb = halvora::sandbox;
@@ -87,18 +88,18 @@ private slots:
         QTemporaryDir dir;
         {
             LogFileScope scope(dir.path());
-            // Standard threads, whose join waits until each system thread has left: a QThread's
-            // wait can return while its thread is still leaving, and a process that exits then
-            // can hang in its library unloading on Windows.
-            std::vector<std::thread> threads;
+            // Joined until each system thread has left, so that none is still leaving when the
+            // test program exits.
+            std::vector<std::unique_ptr<Quillon::WorkerThread>> threads;
             for (int t = 0; t < 4; ++t) {
-                threads.emplace_back([t] {
+                threads.push_back(std::make_unique<Quillon::WorkerThread>([t] {
                     for (int i = 0; i < 200; ++i)
                         qCInfo(lcMapping) << "thread" << t << "message" << i;
-                });
+                }));
+                threads.back()->start();
             }
-            for (std::thread& thread : threads)
-                thread.join();
+            for (const auto& thread : threads)
+                thread->join();
             // A text with line breaks stays one entry: its further lines start with a tab.
             qCWarning(lcMapping) << "first\nsecond";
         }

@@ -81,18 +81,18 @@ ReleaseInstall::ReleaseInstall(ReleaseInstallSettings settings, std::shared_ptr<
 
 ReleaseInstall::~ReleaseInstall()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread)
+        m_thread->join();
 }
 
 void ReleaseInstall::start()
 {
-    if (m_running || m_thread.joinable())
+    if (m_running || m_thread)
         return;
     m_running = true;
     const ReleaseInstallSettings settings = m_settings;
     const std::shared_ptr<InstallSystem> system = m_system;
-    m_thread = std::thread([this, settings, system] {
+    m_thread = std::make_unique<WorkerThread>([this, settings, system] {
         const InstallResult result = Run(settings, *system, [this](const QString& text) {
             QMetaObject::invokeMethod(this, [this, text] { emit stepChanged(text); }, Qt::QueuedConnection);
         });
@@ -102,6 +102,7 @@ void ReleaseInstall::start()
             emit finished();
         }, Qt::QueuedConnection);
     });
+    m_thread->start();
 }
 
 } // namespace Quillon

@@ -9,6 +9,7 @@
 // The steps block, so they run on a thread of their own; finished() comes back on the caller's.
 #include "InstallSystem.h"
 #include "ReleaseVersion.h"
+#include "core/WorkerThread.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace Quillon {
 
@@ -77,10 +77,9 @@ signals:
 private:
     ReleaseInstallSettings m_settings;
     std::shared_ptr<InstallSystem> m_system;
-    // A standard thread rather than a QThread: its join returns only once the system thread has
-    // left, while QThread::wait may return before that. The updater exits right after the
-    // installation, and a thread still leaving at that moment can hang the exit on Windows.
-    std::thread m_thread;
+    // Joined until its system thread has left: the updater exits right after the installation,
+    // and a thread still leaving at that moment can hang the exit on Windows.
+    std::unique_ptr<WorkerThread> m_thread;
     bool m_running = false;
     InstallResult m_result;
 };
