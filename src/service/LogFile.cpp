@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -115,6 +114,143 @@ const char* levelName(QtMsgType type)
     return "?";
 }
 
+// The masks scan by hand rather than with QRegularExpression: the handler runs on whatever thread
+// logs, and on MinGW a thread that has matched a Qt regular expression leaves per-thread state
+// whose clean-up at the thread's end crashes, or hangs the program's exit.
+
+// "Bearer <token>" in any case: the token becomes "***".
+QString maskedBearer(const QString& text)
+{
+    const QLatin1String word("bearer");
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+        if (at < copied)
+            continue;
+        const qsizetype afterWord = at + word.size();
+        qsizetype token = afterWord;
+        while (token < text.size() && text[token].isSpace())
+            ++token;
+        qsizetype end = token;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        if (token == afterWord || end == token)
+            continue;
+        out += QStringView(text).mid(copied, afterWord - copied);
+        out += QLatin1String(" ***");
+        copied = end;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+bool endsQueryKey(QChar c)
+{
+    return c.isSpace() || c == u'=' || c == u'&' || c == u'#' || c == u'?' || c == u'"' || c == u'\'' || c == u'('
+        || c == u')';
+}
+
+bool endsQueryValue(QChar c)
+{
+    return c.isSpace() || c == u'&' || c == u'#' || c == u'"' || c == u'\'' || c == u'(' || c == u')';
+}
+
+// "?name=value" and "&name=value" inside any text (Qt's own error texts repeat whole
+// addresses): the value becomes "***".
+QString maskedQueryValues(const QString& text)
+{
+    QString out;
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'?' || text[i] == u'&') {
+            qsizetype equals = i + 1;
+            while (equals < text.size() && !endsQueryKey(text[equals]))
+                ++equals;
+            if (equals > i + 1 && equals < text.size() && text[equals] == u'=') {
+                qsizetype end = equals + 1;
+                while (end < text.size() && !endsQueryValue(text[end]))
+                    ++end;
+                out += QStringView(text).mid(copied, equals + 1 - copied);
+                out += QLatin1String("***");
+                i = copied = end;
+                continue;
+            }
+        }
+        ++i;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+bool isEither(QChar c, char16_t latin, char16_t persian) { return c == latin || c == persian; }
+
+// The length of a mobile number that starts at `at` (09.., 9.., 989.., +989..; Latin or
+// Persian digits, and no digit right after it), or 0. The longest form is tried first.
+qsizetype mobileLength(const QString& t, qsizetype at)
+{
+    const qsizetype size = t.size();
+    for (const int prefix : {2, 1, 0}) { // "+98", "98", none
+        for (const bool zero : {true, false}) {
+            qsizetype k = at;
+            if (prefix == 2) {
+                if (k >= size || t[k] != u'+')
+                    continue;
+                ++k;
+            }
+            if (prefix > 0) {
+                if (k + 1 >= size || !isEither(t[k], u'9', u'\u06F9') || !isEither(t[k + 1], u'8', u'\u06F8'))
+                    continue;
+                k += 2;
+            }
+            if (zero) {
+                if (k >= size || !isEither(t[k], u'0', u'\u06F0'))
+                    continue;
+                ++k;
+            }
+            if (k >= size || !isEither(t[k], u'9', u'\u06F9'))
+                continue;
+            ++k;
+            int digits = 0;
+            while (digits < 9 && k < size && t[k].isDigit()) {
+                ++k;
+                ++digits;
+            }
+            if (digits == 9 && (k == size || !t[k].isDigit()))
+                return k - at;
+        }
+    }
+    return 0;
+}
+
+// A mobile number keeps only its last four digits.
+QString maskedMobiles(const QString& text)
+{
+    QString out;
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype length = (i == 0 || !text[i - 1].isDigit()) ? mobileLength(text, i) : 0;
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        out += QStringView(text).mid(copied, i - copied);
+        out += QLatin1String("*******");
+        out += QStringView(text).mid(i + length - 4, 4);
+        i = copied = i + length;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
 } // namespace
 
 QString DefaultLogFolder()
@@ -179,17 +315,7 @@ QStringList LogFiles(const QString& folder)
 
 QString LogLine(QtMsgType type, const char* category, const QString& text, const QDateTime& at)
 {
-    static const QRegularExpression bearer(QStringLiteral("(Bearer)\\s+\\S+"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    // A query value inside any text (Qt's own error texts repeat the whole address).
-    static const QRegularExpression queryValue(QStringLiteral("([?&][^=\\s&#?\"'()]+=)[^&\\s#\"'()]*"));
-    // A mobile number (09.., 989.., +989..; Latin or Persian digits) keeps its last four digits.
-    static const QRegularExpression mobile(QStringLiteral("(?<!\\d)(?:\\+?[9۹][8۸])?[0۰]?[9۹]\\d{5}(\\d{4})(?!\\d)"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    QString body = text;
-    body.replace(bearer, QStringLiteral("\\1 ***"));
-    body.replace(queryValue, QStringLiteral("\\1***"));
-    body.replace(mobile, QStringLiteral("*******\\1"));
+    QString body = maskedMobiles(maskedQueryValues(maskedBearer(text)));
     body.replace(QLatin1String("\r\n"), QLatin1String("\n\t"));
     body.replace(QLatin1Char('\n'), QLatin1String("\n\t"));
     // The offset from UTC rather than the zone's name, which Windows spells out in words.

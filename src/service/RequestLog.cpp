@@ -1,22 +1,31 @@
 #include "service/RequestLog.h"
 
 #include <QMetaEnum>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace Quillon {
 
 namespace {
 
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A run of seven or more digits (an id or a mobile number in a path) keeps its last four. Scanned
+// by hand, like the log file's masks, so that no thread is left with a regular expression's state.
 QString maskedDigits(QString text)
 {
-    static const QRegularExpression digits(QStringLiteral("\\d{7,}"));
-    QRegularExpressionMatchIterator it = digits.globalMatch(text);
-    QList<QRegularExpressionMatch> matches;
-    while (it.hasNext())
-        matches << it.next();
-    for (auto m = matches.crbegin(); m != matches.crend(); ++m)
-        text.replace(m->capturedStart(), m->capturedLength() - 4, QString(m->capturedLength() - 4, QLatin1Char('*')));
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isAsciiDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isAsciiDigit(text[end]))
+            ++end;
+        if (end - i >= 7)
+            text.replace(i, end - i - 4, QString(end - i - 4, QLatin1Char('*')));
+        i = end;
+    }
     return text;
 }
 

@@ -2,8 +2,6 @@
 
 #include "calendar/SolarUtl.h"
 
-#include <QRegularExpression>
-
 namespace Quillon {
 
 namespace {
@@ -18,15 +16,25 @@ bool isSolarDay(int year, int month, int day)
 
 std::optional<ReleaseVersion> ReleaseVersion::parse(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})/([0-9]{2})/([0-9]{2})\\.([1-9][0-9]{0,5})$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
+    // "yyyy/mm/dd.n", n from 1 to six digits; read by hand, as the installation thread reads it
+    // and a Qt regular expression would leave that thread state whose clean-up hangs on MinGW.
+    const auto number = [&](qsizetype from, qsizetype length, int* value) {
+        if (from + length > text.size())
+            return false;
+        int n = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return false;
+            n = n * 10 + (text[i].unicode() - u'0');
+        }
+        *value = n;
+        return true;
+    };
+    const qsizetype buildLength = text.size() - 11;
     ReleaseVersion v;
-    v.year = m.captured(1).toInt();
-    v.month = m.captured(2).toInt();
-    v.day = m.captured(3).toInt();
-    v.build = m.captured(4).toInt();
+    if (buildLength < 1 || buildLength > 6 || text[4] != u'/' || text[7] != u'/' || text[10] != u'.' || text[11] == u'0'
+        || !number(0, 4, &v.year) || !number(5, 2, &v.month) || !number(8, 2, &v.day) || !number(11, buildLength, &v.build))
+        return std::nullopt;
     if (!isSolarDay(v.year, v.month, v.day))
         return std::nullopt;
     return v;
