@@ -3,7 +3,6 @@
 // failed request) read back from the file with none of its secrets in it.
 #include "SignInFixture.h"
 #include "TestSupport.h"
-#include "core/WorkerThread.h"
 #include "service/ApiClient.h"
 #include "service/LogFile.h"
 #include "service/Logging.h"
@@ -14,10 +13,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
-
-#include <memory>
-#include <vector>
 
 namespace sb = halvora::sandbox;
 
@@ -88,18 +85,18 @@ private slots:
         QTemporaryDir dir;
         {
             LogFileScope scope(dir.path());
-            // Joined until each system thread has left, so that none is still leaving when the
-            // test program exits.
-            std::vector<std::unique_ptr<Quillon::WorkerThread>> threads;
+            QList<QThread*> threads;
             for (int t = 0; t < 4; ++t) {
-                threads.push_back(std::make_unique<Quillon::WorkerThread>([t] {
+                threads << QThread::create([t] {
                     for (int i = 0; i < 200; ++i)
                         qCInfo(lcMapping) << "thread" << t << "message" << i;
-                }));
-                threads.back()->start();
+                });
+                threads.last()->start();
             }
-            for (const auto& thread : threads)
-                thread->join();
+            for (QThread* thread : threads) {
+                thread->wait();
+                delete thread;
+            }
             // A text with line breaks stays one entry: its further lines start with a tab.
             qCWarning(lcMapping) << "first\nsecond";
         }

@@ -81,8 +81,10 @@ ReleaseInstall::ReleaseInstall(ReleaseInstallSettings settings, std::shared_ptr<
 
 ReleaseInstall::~ReleaseInstall()
 {
-    if (m_thread)
-        m_thread->join();
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
 }
 
 void ReleaseInstall::start()
@@ -92,7 +94,7 @@ void ReleaseInstall::start()
     m_running = true;
     const ReleaseInstallSettings settings = m_settings;
     const std::shared_ptr<InstallSystem> system = m_system;
-    m_thread = std::make_unique<WorkerThread>([this, settings, system] {
+    m_thread = QThread::create([this, settings, system] {
         const InstallResult result = Run(settings, *system, [this](const QString& text) {
             QMetaObject::invokeMethod(this, [this, text] { emit stepChanged(text); }, Qt::QueuedConnection);
         });

@@ -9,7 +9,6 @@
 // The steps block, so they run on a thread of their own; finished() comes back on the caller's.
 #include "InstallSystem.h"
 #include "ReleaseVersion.h"
-#include "core/WorkerThread.h"
 
 #include <QObject>
 #include <QString>
@@ -77,9 +76,7 @@ signals:
 private:
     ReleaseInstallSettings m_settings;
     std::shared_ptr<InstallSystem> m_system;
-    // Joined until its system thread has left: the updater exits right after the installation,
-    // and a thread still leaving at that moment can hang the exit on Windows.
-    std::unique_ptr<WorkerThread> m_thread;
+    class QThread* m_thread = nullptr;
     bool m_running = false;
     InstallResult m_result;
 };
