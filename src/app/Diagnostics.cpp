@@ -3,6 +3,7 @@
 #include "app/Logging.h"
 #include "app/MessageDialog.h"
 #include "app/widgets/ActionButton.h"
+#include "core/SafeSave.h"
 #include "service/BuildInfo.h"
 #include "service/LogFile.h"
 #include "service/UserSettings.h"
@@ -168,7 +169,7 @@ void SaveDiagnosticsReport(QWidget* parent)
         TLib::Message(failure, IMsgType::Error, IMsgButton::Ok);
         return;
     }
-    TLib::Message(QStringLiteral("گزارش فنی در فایل «%1» ذخیره شد.").arg(QDir::toNativeSeparators(path)),
+    TLib::Message(QStringLiteral("گزارش فنی در فایل «%1» ذخیره شد.").arg(ShownPath(path)),
                   IMsgType::Information, IMsgButton::Ok);
 }
 

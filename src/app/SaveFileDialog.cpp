@@ -1,6 +1,7 @@
 #include "app/SaveFileDialog.h"
 
 #include "app/MessageDialog.h"
+#include "core/SafeSave.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,7 +17,7 @@ QString WithSuffix(const QString& path, const QString& suffix)
 QString ReplaceQuestionText(const QString& path)
 {
     return QStringLiteral("فایلی با نام «%1» از قبل وجود دارد. فایل تازه جای آن را بگیرد؟")
-        .arg(QDir::toNativeSeparators(path));
+        .arg(ShownPath(path));
 }
 
 QString ConfirmSavePath(const SavePathPicker& pick, const QString& startPath, const QString& suffix)

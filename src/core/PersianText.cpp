@@ -32,6 +32,8 @@ QChar ArabicLetter(QChar c)
     return c;
 }
 
+QString LeftToRight(const QString& text) { return QChar(0x2066) + text + QChar(0x2069); }
+
 QString PersianDigits(const QString& text)
 {
     QString out = text;

@@ -22,4 +22,9 @@ QChar ArabicLetter(QChar c);
 // Every ASCII digit of text replaced by its Persian digit; everything else unchanged.
 QString PersianDigits(const QString& text);
 
+// A left-to-right text (a file's path, an address, a telephone number) set apart inside a
+// right-to-left line between a left-to-right isolate and its end (U+2066, U+2069), so that its
+// slashes, colon and dots keep their places.
+QString LeftToRight(const QString& text);
+
 } // namespace Quillon

@@ -1,4 +1,5 @@
 #include "core/SafeSave.h"
+#include "core/PersianText.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,6 @@
 namespace Quillon {
 
 namespace {
-
-QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // Forces the file's bytes to the disk, so that after the rename a crash cannot leave the new
 // name pointing at blocks never written.
@@ -52,6 +51,8 @@ bool replaceFile(const QString& from, const QString& to)
 }
 
 } // namespace
+
+QString ShownPath(const QString& path) { return LeftToRight(QDir::toNativeSeparators(path)); }
 
 QString PreviousFileKeptText() { return QStringLiteral("فایل قبلی با همین نام دست‌نخورده ماند."); }
 
@@ -123,7 +124,7 @@ QString SafeSave::failureText(const QString& detail) const
         text = QStringLiteral("فایل «%1» سر جای خود گذاشته نشد؛ شاید فایلی با این نام در برنامه دیگری باز است.");
         break;
     }
-    text = text.arg(shownPath(m_target));
+    text = text.arg(ShownPath(m_target));
     if (!detail.isEmpty())
         text += QChar(u'\r') + detail;
     return m_targetExisted ? text + QChar(u'\r') + PreviousFileKeptText() : text;

@@ -59,4 +59,8 @@ private:
 // The sentence that ends a failure's message when a file of that name was there before.
 QString PreviousFileKeptText();
 
+// A file's path as a message shows it: the system's separators, kept left to right inside the
+// right-to-left text.
+QString ShownPath(const QString& path);
+
 } // namespace Quillon

@@ -4,6 +4,7 @@
 #include "BuildConfig.h"
 #include "app/Diagnostics.h"
 #include "app/widgets/ActionButton.h"
+#include "core/PersianText.h"
 
 
 #include <QAction>
@@ -87,9 +88,7 @@ QString TSupportForm::ContactText()
 {
     // Numbers, addresses and hours written left to right stay in their order inside the
     // right-to-left line (a left-to-right isolate around each value).
-    auto value = [](const char* text) {
-        return QString(QChar(0x2066)) + QString::fromUtf8(text) + QChar(0x2069);
-    };
+    auto value = [](const char* text) { return Quillon::LeftToRight(QString::fromUtf8(text)); };
     const QStringList lines = {
         QStringLiteral("دفتر مرکزی :") + QStringLiteral(" ") + value(HALVORA_SUPPORT_ADDRESS),
         QStringLiteral("تلفن:") + QStringLiteral(" ") + value(HALVORA_SUPPORT_PHONE) + QStringLiteral(" ") + value(HALVORA_OFFICE_HOURS),

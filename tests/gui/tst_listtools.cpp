@@ -20,6 +20,7 @@
 #include "app/widgets/DatePresetButton.h"
 #include "app/export/GridExport.h"
 #include "app/export/ListPreferences.h"
+#include "core/SafeSave.h"
 #include "app/SaveFileDialog.h"
 #include "app/widgets/SolarDatePicker.h"
 #include "calendar/DatePresets.h"
@@ -572,7 +573,11 @@ private slots:
         QVERIFY(QFileInfo::exists(chosen + QStringLiteral(".csv")));   // the extension is added
         QCOMPARE(answerer.answered().last().kind, QStringLiteral("Information"));
         QCOMPARE(answerer.answered().last().message,
-                 QStringLiteral("5 ردیف در فایل «%1» ذخیره شد.").arg(QDir::toNativeSeparators(chosen + QStringLiteral(".csv"))));
+                 QStringLiteral("5 ردیف در فایل «%1» ذخیره شد.").arg(Quillon::ShownPath(chosen + QStringLiteral(".csv"))));
+        // The path stays left to right inside the Persian sentence (between U+2066 and U+2069);
+        // without it the leading slash or drive letter moves to the other end of the path.
+        QVERIFY(answerer.answered().last().message.contains(
+            QChar(0x2066) + QDir::toNativeSeparators(chosen + QStringLiteral(".csv")) + QChar(0x2069)));
         // The next export starts in that folder.
         QCOMPARE(Quillon::LoadExportFolder(), dir.path());
 
@@ -583,7 +588,7 @@ private slots:
         QCOMPARE(answerer.answered().last().kind, QStringLiteral("Error"));
         QCOMPARE(answerer.answered().last().message,
                  QStringLiteral("فایل «%1» ساخته نشد؛ شاید پوشه آن وجود ندارد یا اجازه نوشتن در آن نیست.")
-                     .arg(QDir::toNativeSeparators(chosen)));
+                     .arg(Quillon::ShownPath(chosen)));
         QVERIFY(!QFileInfo::exists(chosen));
 
         g.grid.setSearchText(QStringLiteral("ناموجود"));
@@ -643,7 +648,7 @@ private slots:
             result = Quillon::WriteShownRows(g.grid, target, sheetFormat);
         }
         QVERIFY(!result.ok);
-        const QString failed = u"نوشتن فایل «%1» به پایان نرسید؛ شاید جای خالی دیسک تمام شده است.\r"_qs.arg(QDir::toNativeSeparators(target));
+        const QString failed = u"نوشتن فایل «%1» به پایان نرسید؛ شاید جای خالی دیسک تمام شده است.\r"_qs.arg(Quillon::ShownPath(target));
         QVERIFY2(result.error.startsWith(failed), qPrintable(result.error));
         QVERIFY2(result.error.endsWith(u"\rفایل قبلی با همین نام دست‌نخورده ماند."_qs), qPrintable(result.error));
         QCOMPARE(fileBytes(target), previous);
@@ -696,7 +701,7 @@ private slots:
         (xlsx ? g.grid.exportXlsxAction() : g.grid.exportCsvAction())->trigger();
         QTRY_VERIFY(answerer.idle());
         const QString file = path + (xlsx ? u".xlsx"_qs : u".csv"_qs);
-        QString expected = u"3 ردیف در فایل «%1» ذخیره شد.\r"_qs.arg(QDir::toNativeSeparators(file));
+        QString expected = u"3 ردیف در فایل «%1» ذخیره شد.\r"_qs.arg(Quillon::ShownPath(file));
         if (xlsx)
             expected += u"متن 2 خانه از 32767 نویسه، بیشترین اندازه یک خانه اکسل، بلندتر بود و کوتاه شد؛ "
                         u"جای بریده‌شده با «…» نشان داده شده است.\r"_qs;
@@ -758,7 +763,7 @@ private slots:
             QCOMPARE(answerer.answered()[1].kind, u"Warning"_qs);
             QCOMPARE(answerer.answered()[1].message, Quillon::ReplaceQuestionText(file));
             QCOMPARE(answerer.answered()[1].message,
-                     u"فایلی با نام «%1» از قبل وجود دارد. فایل تازه جای آن را بگیرد؟"_qs.arg(QDir::toNativeSeparators(file)));
+                     u"فایلی با نام «%1» از قبل وجود دارد. فایل تازه جای آن را بگیرد؟"_qs.arg(Quillon::ShownPath(file)));
             QCOMPARE(fileBytes(existing), previous);
             // Then "yes".
             answerer.answer(u"Enter"_qs, type).answer(u"bitbtn2"_qs).answer(u"bitbtn1"_qs);
@@ -770,7 +775,7 @@ private slots:
         QTRY_VERIFY(answerer.idle());
         QCOMPARE(answerer.answered().size(), before + (asked ? 3 : 2));
         QCOMPARE(answerer.answered().last().message,
-                 u"5 ردیف در فایل «%1» ذخیره شد."_qs.arg(QDir::toNativeSeparators(file)));
+                 u"5 ردیف در فایل «%1» ذخیره شد."_qs.arg(Quillon::ShownPath(file)));
         QVERIFY(fileBytes(file).startsWith("\xEF\xBB\xBF"));
         QCOMPARE(fileBytes(existing) == previous, !asked);
         QCOMPARE(FolderEntries(dir.path()), (asked ? QStringList{u"orders.csv"_qs} : QStringList{u"orders.csv"_qs, u"others.csv"_qs}));

@@ -18,6 +18,7 @@
 #include "app/widgets/AmountEntry.h"
 #include "app/paper/PaperDocument.h"
 #include "core/PersianNumbers.h"
+#include "core/SafeSave.h"
 #include "pages/orders/Receipt.h"
 #include "pages/orders/ReceiptDocument.h"
 #include "app/widgets/SolarDatePicker.h"
@@ -347,7 +348,7 @@ private slots:
         }
         QCOMPARE(answerer.answered().size(), 1);
         QCOMPARE(answerer.answered()[0].kind, u"Error"_qs);
-        QString expected = u"نوشتن فایل «%1» به پایان نرسید؛ شاید جای خالی دیسک تمام شده است."_qs.arg(QDir::toNativeSeparators(target));
+        QString expected = u"نوشتن فایل «%1» به پایان نرسید؛ شاید جای خالی دیسک تمام شده است."_qs.arg(Quillon::ShownPath(target));
         if (previousFile)
             expected += u"\rفایل قبلی با همین نام دست‌نخورده ماند."_qs;
         QCOMPARE(answerer.answered()[0].message, expected);
@@ -392,7 +393,7 @@ private slots:
         QCOMPARE(answerer.answered().size(), 3);
         QCOMPARE(answerer.answered()[1].kind, u"Warning"_qs);
         QCOMPARE(answerer.answered()[1].message,
-                 u"فایلی با نام «%1» از قبل وجود دارد. فایل تازه جای آن را بگیرد؟"_qs.arg(QDir::toNativeSeparators(existing)));
+                 u"فایلی با نام «%1» از قبل وجود دارد. فایل تازه جای آن را بگیرد؟"_qs.arg(Quillon::ShownPath(existing)));
         QFile kept(existing);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), previous);

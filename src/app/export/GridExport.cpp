@@ -5,6 +5,7 @@
 #include "app/Logging.h"
 #include "app/MessageDialog.h"
 #include "app/SaveFileDialog.h"
+#include "core/SafeSave.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ void exportWith(QWidget* parent, const QString& name, SheetFormat format, qsizet
     }
     SaveExportFolder(QFileInfo(path).absolutePath());
     qCInfo(lcExport) << rows << "rows written to" << path;
-    const QString saved = QStringLiteral("%1 ردیف در فایل «%2» ذخیره شد.").arg(rows).arg(QDir::toNativeSeparators(path));
+    const QString saved = QStringLiteral("%1 ردیف در فایل «%2» ذخیره شد.").arg(rows).arg(ShownPath(path));
     const QString altered = alteredCellsText(result);
     if (altered.isEmpty()) {
         TLib::Message(saved, IMsgType::Information, IMsgButton::Ok);
