@@ -251,17 +251,6 @@ int effectivePort(const QUrl& url)
     return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
-}
-
-bool isRedirectStatus(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // One exchange with the server, without following a redirect: a 3xx answer comes back as it
 // is, and `location` receives its Location header resolved against `url` (empty without one).
 HttpResult sendOnce(const QByteArray& verb, const QUrl& url, const HttpHeaders& headers,
@@ -367,6 +356,17 @@ HttpResult sendOnce(const QByteArray& verb, const QUrl& url, const HttpHeaders& 
 
 } // namespace
 
+bool SameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
+}
+
+bool IsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& headers,
                        const std::optional<QByteArray>& body, int timeoutMs)
 {
@@ -393,11 +393,11 @@ HttpResult SendRequest(ApiMethod method, const QString& url, const HttpHeaders& 
     for (int hop = 0;; ++hop) {
         QUrl location;
         result = sendOnce(verb, target, headers, payload, int(qMax<qint64>(1, deadline.remainingTime())), location);
-        if (result.failed() || !isRedirectStatus(result.status) || location.isEmpty())
+        if (result.failed() || !IsRedirectStatus(result.status) || location.isEmpty())
             return result;
         // Only within the same scheme, host and port: our raw Authorization header would
         // otherwise go with the request to whatever host the redirect names.
-        if (!sameOrigin(origin, location)) {
+        if (!SameOrigin(origin, location)) {
             result.networkError = QNetworkReply::InsecureRedirectError;
             result.networkErrorText = QStringLiteral("redirect to another origin");
             result.body.clear();

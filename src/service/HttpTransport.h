@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -60,6 +61,12 @@ QByteArray MethodVerb(ApiMethod method);
 
 // True while a request waits for its answer.
 bool RequestInFlight();
+
+// The same scheme, host and port (a missing port counts as its scheme's default): redirects are
+// followed only within one origin.
+bool SameOrigin(const QUrl& a, const QUrl& b);
+// 301, 302, 303, 307 or 308.
+bool IsRedirectStatus(int status);
 
 // Input the request's wait lets through to one place: `passes(object)` is true for the objects
 // that take the user's input while a request is in flight (a progress window's cancel button);

@@ -35,17 +35,6 @@ qint64 rangeStart(const QByteArray& header)
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
-bool isRedirectStatus(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    const auto defaultPort = [](const QUrl& u) { return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(defaultPort(a)) == b.port(defaultPort(b));
-}
 } // namespace
 
 ReleaseDownload::ReleaseDownload(ReleaseDownloadSettings settings, QObject* parent)
@@ -272,7 +261,7 @@ void ReleaseDownload::onFinished()
         }
         return;
     }
-    if (isRedirectStatus(status)) {
+    if (IsRedirectStatus(status)) {
         if (!followRedirect(reply, status))
             finish(ReleaseOutcome::RedirectRefused, UpdaterTexts::RedirectRefused());
         return;
@@ -332,7 +321,7 @@ bool ReleaseDownload::followRedirect(QNetworkReply* reply, int status)
 {
     const QByteArray location = reply->rawHeader(QByteArrayLiteral("Location")).trimmed();
     const QUrl next = reply->url().resolved(QUrl::fromEncoded(location));
-    if (location.isEmpty() || !next.isValid() || !sameOrigin(next, QUrl(m_settings.origin))
+    if (location.isEmpty() || !next.isValid() || !SameOrigin(next, QUrl(m_settings.origin))
         || m_redirects >= kMaxReleaseRedirects) {
         qCWarning(lcRelease) << "redirect refused:" << status << next.host() << next.path();
         return false;
